@@ -1,0 +1,51 @@
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+
+#include "app/Runner.h"
+#include "platform/store/PrefStore.h"
+
+namespace {
+
+// The scenes folder beside the working directory, else the one of the source tree this was built from.
+std::filesystem::path DefaultScenes() {
+    if (std::filesystem::is_regular_file("scenes/build.json")) return "scenes";
+    return std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Steel Dune: a tank-combat game. Headless runner and scene validator."};
+    cli.require_subcommand(1);
+
+    app::RunOptions run;
+    std::string scenes, data;
+    CLI::App* runCmd = cli.add_subcommand("run", "Load the boot scene and the first scene, play a script, exit");
+    runCmd->add_option("--scenes", scenes, "Folder with build.json and the scene files");
+    runCmd->add_option("--data", data, "Folder of the saved progress (default $XDG_DATA_HOME/steeldune)");
+    runCmd->add_option("--seed", run.seed, "Seed of the random generator")->default_val(1);
+    runCmd->add_option("--fps", run.fps, "Frames per second of the fixed step")->default_val(60)->check(CLI::Range(1, 10000));
+    runCmd->add_option("--scene", run.scene, "Start in this scene instead of build index 0");
+    runCmd->add_option("--script", run.scriptFile, "Script file to play, - for standard input");
+
+    std::string checkScenes;
+    CLI::App* checkCmd = cli.add_subcommand("check", "Load every scene and template and report every error");
+    checkCmd->add_option("--scenes", checkScenes, "Folder with build.json and the scene files");
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Usage errors exit 2, like script and scene errors; --help exits 0.
+        int code = cli.exit(e);
+        return code == 0 ? 0 : 2;
+    }
+
+    if (*runCmd) {
+        run.scenes = scenes.empty() ? DefaultScenes() : std::filesystem::path(scenes);
+        run.data = data.empty() ? store::PrefStore::DefaultDataDir() : std::filesystem::path(data);
+        return app::RunCommand(run, std::cin, std::cout, std::cerr);
+    }
+    return app::CheckCommand(checkScenes.empty() ? DefaultScenes() : std::filesystem::path(checkScenes), std::cout,
+                             std::cerr);
+}

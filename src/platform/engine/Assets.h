@@ -1,0 +1,131 @@
+#pragma once
+
+// Assets by name, shared by every scene for the whole run. Materials are shared too, so a skin
+// put on a material in the garage is worn in the mission.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Reflection.h"
+
+namespace engine {
+
+struct AudioClip {
+    std::string name;
+    float length = 0;
+};
+struct Texture {
+    std::string name;
+};
+struct Sprite {
+    std::string name;
+};
+struct Material {
+    std::string name;
+    const Texture* texture = nullptr;
+    float offsetX = 0, offsetY = 0;
+};
+
+class Assets {
+   public:
+    // Reads the "assets" object of build.json: {"clips": {NAME: LENGTH}, "textures": [NAME],
+    // "sprites": [NAME], "materials": {NAME: {"texture": NAME}}}.
+    void Load(const json& j, const std::string& file, std::vector<LoadError>& errors);
+
+    const AudioClip* Clip(const std::string& name) const { return Lookup(clips, name); }
+    const Texture* GetTexture(const std::string& name) const { return Lookup(textures, name); }
+    const Sprite* GetSprite(const std::string& name) const { return Lookup(sprites, name); }
+    Material* GetMaterial(const std::string& name) const { return Lookup(materials, name); }
+
+    template <class A>
+    const A* Find(const std::string& name) const;
+
+    AudioClip& AddClip(const std::string& name, float length);
+    Texture& AddTexture(const std::string& name);
+    Sprite& AddSprite(const std::string& name);
+    Material& AddMaterial(const std::string& name, const Texture* texture);
+
+   private:
+    template <class A>
+    static A* Lookup(const std::map<std::string, std::unique_ptr<A>, std::less<>>& m, const std::string& name) {
+        auto it = m.find(name);
+        return it == m.end() ? nullptr : it->second.get();
+    }
+    std::map<std::string, std::unique_ptr<AudioClip>, std::less<>> clips;
+    std::map<std::string, std::unique_ptr<Texture>, std::less<>> textures;
+    std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites;
+    std::map<std::string, std::unique_ptr<Material>, std::less<>> materials;
+};
+
+template <>
+inline const AudioClip* Assets::Find<AudioClip>(const std::string& n) const { return Clip(n); }
+template <>
+inline const Texture* Assets::Find<Texture>(const std::string& n) const { return GetTexture(n); }
+template <>
+inline const Sprite* Assets::Find<Sprite>(const std::string& n) const { return GetSprite(n); }
+template <>
+inline const Material* Assets::Find<Material>(const std::string& n) const { return GetMaterial(n); }
+
+template <class A>
+struct AssetKindName;
+template <>
+struct AssetKindName<AudioClip> {
+    static constexpr const char* value = "audio clip";
+};
+template <>
+struct AssetKindName<Texture> {
+    static constexpr const char* value = "texture";
+};
+template <>
+struct AssetKindName<Sprite> {
+    static constexpr const char* value = "sprite";
+};
+template <>
+struct AssetKindName<Material> {
+    static constexpr const char* value = "material";
+};
+
+// A configured asset, by name; empty when the field was not set.
+template <class A>
+struct AssetRef {
+    A* asset = nullptr;
+    explicit operator bool() const { return asset != nullptr; }
+    A* operator->() const {
+        if (!asset) throw NullReferenceError(std::string("no ") + AssetKindName<std::remove_const_t<A>>::value + " set");
+        return asset;
+    }
+    const std::string& Name() const {
+        static const std::string none;
+        return asset ? asset->name : none;
+    }
+};
+
+using ClipRef = AssetRef<const AudioClip>;
+using TextureRef = AssetRef<const Texture>;
+using SpriteRef = AssetRef<const Sprite>;
+using MaterialRef = AssetRef<Material>;
+
+template <class A>
+struct ValueTraits<AssetRef<A>> {
+    using Plain = std::remove_const_t<A>;
+    static const ValueType& Type() {
+        static ValueType t{ValueKind::Asset, std::string("the name of a ") + AssetKindName<Plain>::value};
+        return t;
+    }
+    static bool Read(const json& j, AssetRef<A>& out, ReadContext& ctx) {
+        if (j.is_null()) {
+            out.asset = nullptr;
+            return true;
+        }
+        if (!j.is_string()) return ctx.Error(Type().expected, j), false;
+        const Plain* a = ctx.GetAssets().template Find<Plain>(j.get<std::string>());
+        if (!a) return ctx.Error(std::string("the name of a known ") + AssetKindName<Plain>::value, j), false;
+        out.asset = const_cast<A*>(a);
+        return true;
+    }
+    static json Write(const AssetRef<A>& v) { return v.asset ? json(v.asset->name) : json(nullptr); }
+};
+
+}  // namespace engine

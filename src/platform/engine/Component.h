@@ -1,0 +1,96 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/engine/Object.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/Sequence.h"
+
+namespace store {
+class PrefStore;
+}
+
+namespace engine {
+
+class Node;
+class Engine;
+class Collider;
+class GameClock;
+class SceneLoader;
+class Random;
+class Input;
+class Assets;
+
+// Base of every scene component. Lifecycle hooks have empty defaults; the engine calls them in the
+// order its documentation gives (Engine.h).
+class Component : public Object {
+   public:
+    Component() = default;
+    ~Component() override;
+
+    static void Describe(ClassBuilder<Component>&) {}
+
+    Node& GetNode() const { return *node; }
+    Engine& GetEngine() const;
+    const ClassInfo& Class() const { return *classInfo; }
+    std::string_view TypeName() const;
+
+    bool IsEnabled() const { return enabled; }
+    void SetEnabled(bool value);
+    bool IsActiveAndEnabled() const;
+    bool IsAwake() const { return awake; }
+
+    // Runs op once after this many seconds of scaled time, even if the component is disabled by
+    // then; dropped when the node is destroyed or the scene ends.
+    template <class T>
+    void Invoke(void (T::*op)(), double seconds) {
+        ScheduleCall(std::string(Class().OpName(op)), [op](Component& c) { (static_cast<T&>(c).*op)(); }, seconds);
+    }
+    // Starts a sequence now: it runs up to its first wait before this returns.
+    void StartSequence(std::string_view name, Sequence sequence);
+    void StopAllSequences();
+
+    // Services, for brevity in game code.
+    store::PrefStore& Prefs() const;
+    GameClock& Clock() const;
+    SceneLoader& Scenes() const;
+    Random& Rng() const;
+    Input& GetInput() const;
+    void Log(std::string_view text) const;
+
+   protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    // For kit components that move things during the physics step (after WantPhysicsStep()).
+    virtual void PhysicsStep(float) {}
+    void WantPhysicsStep() { wantsPhysics = true; }
+
+   private:
+    friend class Engine;
+    friend class Node;
+    friend class SceneBuilder;
+    friend class Physics;
+    friend struct ComponentAccess;
+    void ScheduleCall(std::string label, std::function<void(Component&)> fn, double seconds);
+
+    Node* node = nullptr;
+    const ClassInfo* classInfo = nullptr;
+    bool enabled = true;
+    bool awake = false;
+    bool started = false;
+    bool startQueued = false;
+    bool dead = false;
+    bool wantsPhysics = false;
+    bool disableOnTeardown = false;
+    int updateIndex = -1;
+};
+
+}  // namespace engine

@@ -1,0 +1,235 @@
+#pragma once
+
+// The engine's frame loop and services.
+//
+// Lifecycle:
+//  - Loading a scene creates every node and component and sets their fields; then, node by node in
+//    file order (parents before children), each component of a node active in hierarchy gets Awake
+//    and, if enabled, OnEnable; then every such component gets Start, in the same order, before the
+//    first Update. A component on an inactive node awakes when its node first becomes active.
+//  - A component enabled or activated during a frame gets Start at the start of the next frame.
+//  - One frame: Start for the not-yet-started -> input -> physics (kit movement, then trigger
+//    contacts) -> Update -> due delayed calls, then due sequence resumptions -> SDK events ->
+//    LateUpdate -> render -> deferred destroys -> a requested scene load (the last request wins).
+//  - A load completes with creation, enabling and the new scene's Start pass; a load requested
+//    during that pass completes right after it (at most 8 in a row).
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameClock.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SceneFile.h"
+
+namespace store {
+class PrefStore;
+}
+
+namespace engine {
+
+// Where every printed event goes: "[log] ...", "[error] ...", "[scene] ..." and the like.
+using OutputSink = std::function<void(const std::string& line)>;
+
+// Thrown out of the frame loop when a scene cannot be built; the game cannot go on.
+struct SceneLoadError : std::runtime_error {
+    explicit SceneLoadError(const std::vector<LoadError>& errors);
+    std::vector<LoadError> errors;
+};
+
+class SceneLoader {
+   public:
+    explicit SceneLoader(Engine& engine) : engine(engine) {}
+    // Takes effect after the current handler returns (at the end of the frame).
+    void LoadScene(const std::string& name);
+    void LoadScene(int buildIndex);
+    const std::string& ActiveSceneName() const { return activeName; }
+    int ActiveSceneIndex() const { return activeIndex; }
+    int SceneCount() const;
+
+   private:
+    friend class Engine;
+    Engine& engine;
+    std::string activeName;
+    int activeIndex = -1;
+    std::optional<int> requested;
+};
+
+class Application {
+   public:
+    explicit Application(Engine& engine) : engine(engine) {}
+    // Opens http and https links only; anything else is refused with a console line.
+    void OpenURL(const std::string& url);
+    void Quit();
+    bool QuitRequested() const { return quit; }
+
+   private:
+    Engine& engine;
+    bool quit = false;
+};
+
+struct EngineOptions {
+    const SceneLibrary* scenes = nullptr;
+    store::PrefStore* prefs = nullptr;
+    uint64_t seed = 1;
+    double fixedStep = 1.0 / 60.0;
+    OutputSink output;  // stdout when empty
+};
+
+class Engine {
+   public:
+    explicit Engine(EngineOptions options);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // Loads the boot scene (once), then the named scene or build index 0.
+    void Boot(const std::string& firstScene = "");
+    // Runs one frame of fixedStep seconds.
+    void Frame();
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    // Completes a scene load requested between frames (by a script command or the last frame).
+    void CompletePendingLoad();
+
+    GameClock clock;
+    Input input;
+    Random rng;
+    Physics physics;
+    SceneLoader scenes;
+    Assets assets;
+    Application app;
+    store::PrefStore& Prefs() const;
+    const SceneLibrary& Library() const { return *options.scenes; }
+    TypeRegistry& Types() const { return TypeRegistry::Global(); }
+    const std::vector<Component*>& UpdateList() const { return updates; }
+
+    void Print(const std::string& line) const;
+    void Log(std::string_view text) const;
+    void ReportFault(std::string_view type, std::string_view op, std::string_view what) const;
+    // Runs fn and reports any exception as "[error] TYPE.OP: WHAT"; false when it threw.
+    template <class F>
+    bool Guard(std::string_view type, std::string_view op, F&& fn) const noexcept {
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            ReportFault(type, op, e.what());
+        } catch (...) {
+            ReportFault(type, op, "unknown exception");
+        }
+        return false;
+    }
+    // Hands work from another thread to the next frame's SDK phase.
+    void Post(std::string type, std::string op, std::function<void()> fn);
+
+    // Scene content: the active scene's roots, then the nodes that survive loads.
+    const std::vector<std::unique_ptr<Node>>& Roots() const { return roots; }
+    const std::vector<std::unique_ptr<Node>>& Survivors() const { return survivors; }
+    Node* Find(std::string_view name) const;
+    // A fresh root node in the active scene, already active.
+    Node& CreateNode(std::string name);
+    // Builds a copy of a template of the active scene (or the boot scene) as a new root.
+    Node& Instantiate(const TemplateDesc& desc, Vec3 position, Quat rotation, Node* parent = nullptr);
+    Node& Instantiate(const std::string& templateName, Vec3 position, Quat rotation, Node* parent = nullptr);
+    const TemplateDesc* FindTemplate(const std::string& name) const;
+
+    // Builds every scene and template of the library without running any of it, collecting
+    // every error (the validator).
+    void CheckScenes(std::vector<LoadError>& errors);
+
+    // Builds a scene description into the active scene now, with the full lifecycle (for tests).
+    void LoadSceneNow(const SceneDesc& desc, int buildIndex = -1);
+
+   private:
+    friend class Component;
+    friend class Node;
+    friend class SceneLoader;
+    friend struct WaitScaled;
+    friend struct WaitReal;
+
+    struct DelayedCall {
+        double due;
+        uint64_t order;
+        Component* owner;
+        Ref<Component> ownerRef;
+        std::string label;
+        std::function<void(Component&)> fn;
+    };
+    struct RunningSequence {
+        Sequence::Handle handle;
+        Component* owner;
+        Ref<Component> ownerRef;
+        std::string label;
+        bool cancelled = false;
+        bool running = false;
+    };
+    struct TimedDestroy {
+        double due;
+        Ref<Node> node;
+    };
+    struct PostedEvent {
+        std::string type, op;
+        std::function<void()> fn;
+    };
+
+    // Lifecycle plumbing.
+    void AwakeComponent(Component& c);
+    void ActivateComponents(Node& node);
+    void DeactivateComponents(Node& node);
+    void EnableComponent(Component& c);
+    void DisableComponent(Component& c);
+    void QueueStart(Component& c);
+    void RunStarts();
+    void JoinUpdates(Component& c);
+    void LeaveUpdates(Component& c);
+    void DestroyNode(Node& node);
+    void DestroyLater(Node& node, double seconds);
+    void KeepAlive(Node& node);
+    void KillTree(Node& node);
+    void TearDown(Node& node);
+    std::unique_ptr<Node> Detach(Node& node);
+    void FlushDestroys();
+    void DestroyScene();
+    void BuildScene(const SceneDesc& desc, int buildIndex);
+    void CompleteLoads();
+
+    void Schedule(Component& owner, std::string label, std::function<void(Component&)> fn, double seconds);
+    void StartSequence(Component& owner, std::string_view name, Sequence seq);
+    void StopSequences(Component& owner);
+    void ResumeSequence(size_t index);
+    void RunDelayedCalls();
+    void RunSequences();
+    void RunPosted();
+    void RunTimedDestroys();
+
+    EngineOptions options;
+    std::vector<std::unique_ptr<Node>> roots;
+    std::vector<std::unique_ptr<Node>> survivors;
+    std::vector<std::unique_ptr<Node>> graveyard;
+    std::vector<Node*> pendingDestroy;
+    std::vector<Component*> startQueue;
+    std::vector<Component*> updates;
+    bool updatesHaveHoles = false;
+    std::vector<DelayedCall> delayed;
+    std::vector<DelayedCall> dueCalls;
+    std::vector<RunningSequence> sequences;
+    std::vector<TimedDestroy> timedDestroys;
+    std::vector<PostedEvent> posted;
+    mutable std::mutex postedMutex;
+    uint64_t scheduleOrder = 0;
+    bool booted = false;
+    const SceneDesc* activeDesc = nullptr;
+    const SceneDesc* bootDesc = nullptr;
+};
+
+}  // namespace engine

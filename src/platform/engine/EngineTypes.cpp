@@ -1,0 +1,142 @@
+#include "platform/engine/Audio.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Presentation.h"
+#include "platform/engine/Widgets.h"
+
+namespace engine {
+
+void Text::Describe(ClassBuilder<Text>& c) { c.Configured("text", &Text::text); }
+
+void Image::Describe(ClassBuilder<Image>& c) {
+    c.Configured("sprite", &Image::sprite).Configured("fillAmount", &Image::fillAmount);
+}
+
+void RawImage::Describe(ClassBuilder<RawImage>& c) { c.Configured("texture", &RawImage::texture); }
+
+void CanvasGroup::Describe(ClassBuilder<CanvasGroup>& c) { c.Configured("alpha", &CanvasGroup::alpha); }
+
+void Button::Describe(ClassBuilder<Button>& c) {
+    c.Configured("interactable", &Button::interactable).Configured("onClick", &Button::onClick);
+}
+
+bool Button::Press(std::string* whyIgnored) {
+    auto ignored = [&](const char* why) {
+        if (whyIgnored) *whyIgnored = why;
+        return false;
+    };
+    if (!GetNode().ActiveInHierarchy()) return ignored("inactive");
+    if (!IsEnabled() || !interactable) return ignored("not interactable");
+    onClick.Raise();
+    return true;
+}
+
+void LinkText::Describe(ClassBuilder<LinkText>& c) { c.Configured("text", &LinkText::text); }
+
+void AudioSource::Describe(ClassBuilder<AudioSource>& c) {
+    c.Configured("clip", &AudioSource::clip)
+        .Configured("volume", &AudioSource::volume)
+        .Configured("loop", &AudioSource::loop)
+        .Configured("playOnAwake", &AudioSource::playOnAwake)
+        .Field("isPlaying", &AudioSource::isPlaying);
+}
+
+void AudioSource::Play() {
+    if (!clip) return;
+    isPlaying = true;
+}
+
+void AudioSource::PlayOneShot(const ClipRef& c) {
+    if (!c || !IsActiveAndEnabled()) return;
+    GetEngine().Print("[audio] " + c.Name());
+}
+
+void AudioSource::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void AudioListener::Describe(ClassBuilder<AudioListener>&) {}
+
+void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) { c.Configured("material", &MeshRenderer::material); }
+
+Material& MeshRenderer::OwnMaterial() {
+    if (!own) {
+        own = std::make_unique<Material>(material ? *material.asset : Material{});
+        material.asset = own.get();
+    }
+    return *own;
+}
+
+void Animator::Describe(ClassBuilder<Animator>& c) {
+    c.Configured("state", &Animator::state).Op("Play", &Animator::Play);
+}
+
+void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {
+    c.Configured("duration", &ParticleSystem::duration)
+        .Configured("loop", &ParticleSystem::loop)
+        .Configured("playOnAwake", &ParticleSystem::playOnAwake)
+        .Op("Play", &ParticleSystem::Play)
+        .Op("Stop", &ParticleSystem::Stop);
+}
+
+void ParticleSystem::Play() {
+    playing = true;
+    startedAt = Clock().Time();
+}
+
+bool ParticleSystem::IsAlive() const {
+    if (!playing) return false;
+    return loop || Clock().Time() - startedAt < double(duration);
+}
+
+void ParticleSystem::OnEnable() {
+    if (playOnAwake) Play();
+}
+
+void NavAgent::Describe(ClassBuilder<NavAgent>& c) {
+    c.Configured("speed", &NavAgent::speed)
+        .Configured("stoppingDistance", &NavAgent::stoppingDistance)
+        .Field("hasDestination", &NavAgent::hasDestination)
+        .Field("destination", &NavAgent::destination)
+        .Op("SetDestination", &NavAgent::SetDestination);
+}
+
+float NavAgent::RemainingDistance() const {
+    return hasDestination ? Distance(GetNode().WorldPosition(), destination) : 0.0f;
+}
+
+void NavAgent::PhysicsStep(float dt) {
+    if (!hasDestination) return;
+    Vec3 pos = GetNode().WorldPosition();
+    Vec3 to = destination - pos;
+    float dist = Length(to);
+    if (dist <= stoppingDistance) return;
+    float step = speed * dt;
+    Vec3 next = step >= dist - stoppingDistance ? pos + to * ((dist - stoppingDistance) / dist) : pos + to * (step / dist);
+    GetNode().SetWorldPosition(next);
+    GetNode().LookAt({destination.x, next.y, destination.z});
+}
+
+void Rigidbody::Describe(ClassBuilder<Rigidbody>& c) {
+    c.Configured("freezeRotation", &Rigidbody::freezeRotation).Configured("isKinematic", &Rigidbody::isKinematic);
+}
+
+void RegisterEngineTypes(TypeRegistry& r) {
+    r.Register<Text>("Text");
+    r.Register<Image>("Image");
+    r.Register<RawImage>("RawImage");
+    r.Register<CanvasGroup>("CanvasGroup");
+    r.Register<Button>("Button");
+    r.Register<LinkText>("LinkText");
+    r.Register<AudioSource>("AudioSource");
+    r.Register<AudioListener>("AudioListener");
+    r.Register<MeshRenderer>("MeshRenderer");
+    r.Register<Animator>("Animator");
+    r.Register<ParticleSystem>("ParticleSystem");
+    r.Register<NavAgent>("NavAgent");
+    r.Register<Rigidbody>("Rigidbody");
+    r.Register<Collider>("Collider");
+    r.Register<SphereCollider>("SphereCollider");
+    r.Register<BoxCollider>("BoxCollider");
+}
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+#include "platform/engine/Hook.h"
+
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+void Hook::Raise() const {
+    // Copies, so a handler may change the listeners while they run.
+    std::vector<const Call*> toRun;
+    toRun.reserve(calls.size());
+    for (const auto& c : calls) toRun.push_back(&c);
+    auto snapshot = listeners;
+    for (const Call* c : toRun) {
+        Component* target = c->target.Get();
+        if (!target) continue;
+        target->GetEngine().Guard(c->type, c->op, [&] { c->fn(*target); });
+    }
+    for (const auto& l : snapshot)
+        if (Component* owner = l.owner.Get()) owner->GetEngine().Guard(owner->TypeName(), l.label, l.fn);
+}
+
+void Hook::AddListener(Component* owner, std::string label, std::function<void()> fn) {
+    listeners.push_back({owner, std::move(label), std::move(fn)});
+}
+
+void Hook::RemoveListener(Component* owner, std::string_view label) {
+    std::erase_if(listeners, [&](const Listener& l) { return l.owner.Get() == owner && l.label == label; });
+}
+
+void StringEvent::Raise(const std::string& value) const {
+    auto snapshot = listeners;
+    for (const auto& l : snapshot)
+        if (Component* owner = l.owner.Get()) owner->GetEngine().Guard(owner->TypeName(), l.label, [&] { l.fn(value); });
+}
+
+void StringEvent::AddListener(Component* owner, std::string label, std::function<void(const std::string&)> fn) {
+    listeners.push_back({owner, std::move(label), std::move(fn)});
+}
+
+void StringEvent::RemoveListener(Component* owner, std::string_view label) {
+    std::erase_if(listeners, [&](const Listener& l) { return l.owner.Get() == owner && l.label == label; });
+}
+
+bool ValueTraits<Hook>::Read(const json& j, Hook& out, ReadContext& ctx) {
+    if (!j.is_array()) return ctx.Error(Type().expected, j), false;
+    std::vector<Hook::Call> calls;
+    bool ok = true;
+    for (size_t i = 0; i < j.size(); ++i) {
+        ReadContext::Scope s(ctx, i);
+        const json& e = j[i];
+        if (!e.is_object() || !e.contains("target") || !e.contains("component") || !e.contains("op")) {
+            ctx.Error("a call {\"target\": PATH, \"component\": TYPE, \"op\": NAME, \"args\": [...]}", e);
+            ok = false;
+            continue;
+        }
+        Hook::Call call;
+        Ref<Node> target;
+        {
+            ReadContext::Scope t(ctx, "target");
+            if (!ValueTraits<Ref<Node>>::Read(e["target"], target, ctx)) {
+                ok = false;
+                continue;
+            }
+            if (!target) {
+                ctx.Error("a path to a node", e["target"]);
+                ok = false;
+                continue;
+            }
+        }
+        const ClassInfo* cls = nullptr;
+        {
+            ReadContext::Scope t(ctx, "component");
+            if (e["component"].is_string()) cls = TypeRegistry::Global().Find(e["component"].get<std::string>());
+            if (!cls) {
+                ctx.Error("a registered component type", e["component"]);
+                ok = false;
+                continue;
+            }
+            for (const auto& c : target->Components())
+                if (&c->Class() == cls && c->IsAlive()) {
+                    call.target = c.get();
+                    break;
+                }
+            if (!call.target) {
+                ctx.ErrorMessage("expected a node with " + cls->name + ", found " + DescribeFound(e["target"]) + " without " +
+                                 cls->name);
+                ok = false;
+                continue;
+            }
+        }
+        const OpInfo* op = nullptr;
+        {
+            ReadContext::Scope t(ctx, "op");
+            if (e["op"].is_string()) op = cls->FindOp(e["op"].get<std::string>());
+            if (!op) {
+                ctx.Error("an operation of " + cls->name, e["op"]);
+                ok = false;
+                continue;
+            }
+        }
+        json args = e.value("args", json::array());
+        {
+            ReadContext::Scope t(ctx, "args");
+            auto bound = op->bind(args, ctx);
+            if (!bound) {
+                ok = false;
+                continue;
+            }
+            call.fn = std::move(*bound);
+        }
+        call.type = cls->name;
+        call.op = op->name;
+        call.args = args;
+        calls.push_back(std::move(call));
+    }
+    if (ok) out.Calls() = std::move(calls);
+    return ok;
+}
+
+json ValueTraits<Hook>::Write(const Hook& v) {
+    json a = json::array();
+    for (const auto& c : v.Calls())
+        a.push_back({{"target", c.target ? json(c.target->GetNode().Path()) : json(nullptr)},
+                     {"component", c.type},
+                     {"op", c.op},
+                     {"args", c.args}});
+    return a;
+}
+
+}  // namespace engine

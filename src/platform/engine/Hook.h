@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Reflection.h"
+
+namespace engine {
+
+// A list of operations bound in the scene configuration, raised without arguments, plus listeners
+// that components add and remove at run time.
+class Hook {
+   public:
+    struct Call {
+        Ref<Component> target;
+        std::string type;
+        std::string op;
+        json args;
+        BoundCall fn;
+    };
+
+    void Raise() const;
+    void AddListener(Component* owner, std::string label, std::function<void()> fn);
+    void RemoveListener(Component* owner, std::string_view label);
+    const std::vector<Call>& Calls() const { return calls; }
+    std::vector<Call>& Calls() { return calls; }
+
+   private:
+    struct Listener {
+        Ref<Component> owner;
+        std::string label;
+        std::function<void()> fn;
+    };
+    std::vector<Call> calls;
+    std::vector<Listener> listeners;
+};
+
+template <>
+struct ValueTraits<Hook> {
+    static const ValueType& Type() {
+        static ValueType t{ValueKind::Hook, "a list of calls {\"target\", \"component\", \"op\", \"args\"}"};
+        return t;
+    }
+    static bool Read(const json& j, Hook& out, ReadContext& ctx);
+    static json Write(const Hook& v);
+};
+
+// An event with one string argument (a tapped link's name).
+class StringEvent {
+   public:
+    void Raise(const std::string& value) const;
+    void AddListener(Component* owner, std::string label, std::function<void(const std::string&)> fn);
+    void RemoveListener(Component* owner, std::string_view label);
+
+   private:
+    struct Listener {
+        Ref<Component> owner;
+        std::string label;
+        std::function<void(const std::string&)> fn;
+    };
+    std::vector<Listener> listeners;
+};
+
+}  // namespace engine

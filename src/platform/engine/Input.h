@@ -1,0 +1,56 @@
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+enum class TouchPhase { Began, Moved, Stationary, Ended };
+
+struct Touch {
+    int id = 0;
+    TouchPhase phase = TouchPhase::Began;
+    float x = 0, y = 0;
+};
+
+// Keys, axes, touches and mouse buttons as the current frame reads them. A backend (the script
+// runner, later the window) queues changes between frames; BeginFrame applies them.
+class Input {
+   public:
+    bool GetKey(const std::string& code) const { return held.count(code) > 0; }
+    bool GetKeyDown(const std::string& code) const { return down.count(code) > 0; }
+    bool GetKeyUp(const std::string& code) const { return up.count(code) > 0; }
+    float GetAxis(const std::string& name) const;
+    const std::vector<Touch>& Touches() const { return touches; }
+    bool GetMouseButton(int button) const { return mouseHeld.count(button) > 0; }
+    bool GetMouseButtonDown(int button) const { return mouseDown.count(button) > 0; }
+    bool GetMouseButtonUp(int button) const { return mouseUp.count(button) > 0; }
+
+    // Queued from outside, read from the next frame on.
+    void QueueKey(const std::string& code, bool isDown);
+    void QueueKeyPress(const std::string& code);
+    void SetAxis(const std::string& name, float value) { pendingAxes[name] = value; }
+    void QueueTouch(TouchPhase phase, float x, float y, int id);
+    void QueueMouse(int button, bool isDown);
+
+    void BeginFrame();
+
+   private:
+    struct KeyEvent {
+        std::string code;
+        bool isDown;
+        int delayFrames;
+    };
+    std::set<std::string> held, down, up;
+    std::vector<KeyEvent> pendingKeys;
+    std::map<std::string, float> axes, pendingAxes;
+    std::vector<Touch> touches, pendingTouches;
+    std::set<int> mouseHeld, mouseDown, mouseUp;
+    std::vector<std::pair<int, bool>> pendingMouse;
+};
+
+}  // namespace engine

@@ -1,0 +1,125 @@
+#include "platform/engine/Node.h"
+
+#include <algorithm>
+
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+Node::Node(Engine& engine, std::string name) : engine(&engine), name(std::move(name)) {}
+
+Node::~Node() = default;
+
+bool Node::ActiveInHierarchy() const {
+    for (const Node* n = this; n; n = n->parent)
+        if (!n->activeSelf) return false;
+    return !destroyed;
+}
+
+void Node::SetActive(bool value) {
+    if (activeSelf == value || destroyed) return;
+    bool was = ActiveInHierarchy();
+    activeSelf = value;
+    bool now = ActiveInHierarchy();
+    if (was == now) return;
+    if (now)
+        engine->ActivateComponents(*this);
+    else
+        engine->DeactivateComponents(*this);
+}
+
+Node& Node::Child(size_t index) const {
+    if (index >= children.size())
+        throw std::out_of_range("child " + std::to_string(index) + " of \"" + name + "\" does not exist (it has " +
+                                std::to_string(children.size()) + ")");
+    return *children[index];
+}
+
+Node* Node::FindChild(std::string_view childName) const {
+    for (const auto& c : children)
+        if (c->name == childName) return c.get();
+    return nullptr;
+}
+
+int Node::SiblingIndex() const {
+    const auto& list = parent ? parent->children : (keptAlive ? engine->Survivors() : engine->Roots());
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == this) return int(i);
+    return -1;
+}
+
+void Node::AddChild(std::unique_ptr<Node> child) {
+    child->parent = this;
+    children.push_back(std::move(child));
+}
+
+Component& Node::AddComponent(std::unique_ptr<Component> component, std::type_index type) {
+    const ClassInfo* info = engine->Types().Find(type);
+    if (!info) throw std::logic_error("component type is not registered");
+    Component& c = *component;
+    c.node = this;
+    c.classInfo = info;
+    components.push_back(std::move(component));
+    if (ActiveInHierarchy()) engine->AwakeComponent(c);
+    return c;
+}
+
+Vec3 Node::WorldPosition() const {
+    if (!parent) return localPosition;
+    return parent->WorldPosition() + parent->WorldRotation().Rotate(Scale(parent->WorldScale(), localPosition));
+}
+
+Quat Node::WorldRotation() const { return parent ? parent->WorldRotation() * localRotation : localRotation; }
+
+Vec3 Node::WorldScale() const { return parent ? Scale(parent->WorldScale(), localScale) : localScale; }
+
+void Node::SetWorldPosition(Vec3 p) {
+    if (!parent) {
+        localPosition = p;
+        return;
+    }
+    Vec3 rel = parent->WorldRotation().Inverse().Rotate(p - parent->WorldPosition());
+    Vec3 s = parent->WorldScale();
+    localPosition = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+}
+
+void Node::SetWorldRotation(Quat q) { localRotation = parent ? parent->WorldRotation().Inverse() * q : q; }
+
+void Node::LookAt(Vec3 worldPoint) {
+    Vec3 dir = worldPoint - WorldPosition();
+    if (dir == Vec3{}) return;
+    SetWorldRotation(Quat::LookRotation(dir));
+}
+
+void Node::Destroy(double delaySeconds) {
+    if (destroyed) return;
+    if (delaySeconds > 0)
+        engine->DestroyLater(*this, delaySeconds);
+    else
+        engine->DestroyNode(*this);
+}
+
+void Node::KeepAlive() { engine->KeepAlive(*this); }
+
+std::string Node::Path() const {
+    // Names along the way; "#N" where a sibling has the same name, so the path finds this node.
+    std::vector<std::string> parts;
+    for (const Node* n = this; n; n = n->parent) {
+        const auto& siblings = n->parent ? n->parent->children : (n->keptAlive ? engine->Survivors() : engine->Roots());
+        int same = 0;
+        for (const auto& s : siblings)
+            if (s->name == n->name) ++same;
+        if (same > 1 && n->parent)
+            parts.push_back("#" + std::to_string(n->SiblingIndex()));
+        else
+            parts.push_back(n->name);
+    }
+    std::string out;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!out.empty()) out += '/';
+        out += *it;
+    }
+    return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+#include "platform/engine/Object.h"
+
+namespace engine {
+
+class Engine;
+struct TemplateDesc;
+
+// An object of a scene: name, tag, active flag, transform, children and components.
+class Node : public Object {
+   public:
+    Node(Engine& engine, std::string name);
+    ~Node() override;
+
+    const std::string& Name() const { return name; }
+    void SetName(std::string n) { name = std::move(n); }
+    const std::string& Tag() const { return tag; }
+    void SetTag(std::string t) { tag = std::move(t); }
+    Engine& GetEngine() const { return *engine; }
+
+    bool ActiveSelf() const { return activeSelf; }
+    bool ActiveInHierarchy() const;
+    // Runs OnEnable/OnDisable on every component whose effective state changes, parents first.
+    void SetActive(bool value);
+
+    Node* Parent() const { return parent; }
+    size_t ChildCount() const { return children.size(); }
+    // Throws std::out_of_range, reported like any other fault in a callback.
+    Node& Child(size_t index) const;
+    Node* FindChild(std::string_view childName) const;
+    const std::vector<std::unique_ptr<Node>>& Children() const { return children; }
+    int SiblingIndex() const;
+
+    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead) return t;
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (const auto& child : children)
+            if (auto* t = child->GetComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    // Adds a component at run time; it awakes at once if the node is active in hierarchy.
+    template <class T>
+    T& AddComponent() {
+        return static_cast<T&>(AddComponent(std::make_unique<T>(), typeid(T)));
+    }
+    Component& AddComponent(std::unique_ptr<Component> component, std::type_index type);
+
+    // Local transform; positions in the parent's space, rotation relative to the parent.
+    Vec3 localPosition{};
+    Quat localRotation{};
+    Vec3 localScale{1, 1, 1};
+    Vec3 WorldPosition() const;
+    Quat WorldRotation() const;
+    Vec3 WorldScale() const;
+    void SetWorldPosition(Vec3 p);
+    void SetWorldRotation(Quat q);
+    void LookAt(Vec3 worldPoint);
+    Vec3 Forward() const { return WorldRotation().Rotate({0, 0, 1}); }
+
+    // Destroyed at the end of the frame (or after a delay of scaled time); references read
+    // empty at once and it receives no more callbacks.
+    void Destroy(double delaySeconds = 0);
+    bool IsDestroyed() const { return destroyed; }
+    // Moves the node out of its scene so it survives scene loads.
+    void KeepAlive();
+    bool IsKeptAlive() const { return keptAlive; }
+
+    std::string Path() const;
+
+   private:
+    friend class Engine;
+    friend class SceneBuilder;
+    void AddChild(std::unique_ptr<Node> child);
+
+    Engine* engine;
+    std::string name;
+    std::string tag = "Untagged";
+    bool activeSelf = true;
+    bool destroyed = false;
+    bool keptAlive = false;
+    Node* parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::unique_ptr<Component>> components;
+};
+
+}  // namespace engine

@@ -1,0 +1,135 @@
+#include "platform/engine/Physics.h"
+
+#include <algorithm>
+
+#include "platform/engine/Broadphase.h"
+#include "platform/engine/Engine.h"
+
+namespace engine {
+
+struct Physics::Impl {
+    Broadphase broadphase;
+    std::vector<Ref<Collider>> byProxy;
+    std::vector<Collider*> live;
+    std::vector<ProxyPair> previous, current, entered, exited;
+};
+
+Physics::Physics() : impl(std::make_unique<Impl>()) {}
+Physics::~Physics() = default;
+
+void Collider::Describe(ClassBuilder<Collider>& c) {
+    c.Configured("isTrigger", &Collider::isTrigger).Configured("moving", &Collider::moving).Configured("center", &Collider::center);
+}
+
+void Collider::OnEnable() { GetEngine().physics.Add(*this); }
+void Collider::OnDisable() { GetEngine().physics.Remove(*this); }
+
+void SphereCollider::Describe(ClassBuilder<SphereCollider>& c) {
+    c.Base<Collider>().Configured("radius", &SphereCollider::radius);
+}
+
+Shape SphereCollider::WorldShape() const {
+    const Node& n = GetNode();
+    Vec3 s = n.WorldScale();
+    float scale = std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)});
+    return Sphere{n.WorldPosition() + n.WorldRotation().Rotate(Scale(s, center)), radius * scale};
+}
+
+void BoxCollider::Describe(ClassBuilder<BoxCollider>& c) { c.Base<Collider>().Configured("size", &BoxCollider::size); }
+
+Shape BoxCollider::WorldShape() const {
+    const Node& n = GetNode();
+    Vec3 s = n.WorldScale();
+    Vec3 half = Scale(size, s) * 0.5f;
+    return Box{n.WorldPosition() + n.WorldRotation().Rotate(Scale(s, center)), {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)}};
+}
+
+void Physics::Add(Collider& c) {
+    if (c.proxy != UINT32_MAX) return;
+    ProxyId id = impl->broadphase.Add(c.WorldShape(), {c.isTrigger, c.moving}, 0);
+    c.proxy = id;
+    if (impl->byProxy.size() <= id) impl->byProxy.resize(id + 1);
+    impl->byProxy[id] = &c;
+    impl->live.push_back(&c);
+}
+
+void Physics::Remove(Collider& c) {
+    if (c.proxy == UINT32_MAX) return;
+    ProxyId id = c.proxy;
+    impl->broadphase.Remove(id);
+    impl->byProxy[id] = nullptr;
+    c.proxy = UINT32_MAX;
+    // Its contacts end here, without an exit.
+    std::erase_if(impl->previous, [id](const ProxyPair& p) { return p.first == id || p.second == id; });
+    std::erase(impl->live, &c);
+}
+
+void Physics::Clear() {
+    for (Collider* c : std::vector<Collider*>(impl->live))
+        if (!c->IsAlive()) Remove(*c);
+}
+
+size_t Physics::ColliderCount() const { return impl->live.size(); }
+size_t Physics::ContactCount() const { return impl->previous.size(); }
+
+void Physics::Step(Engine& engine) {
+    Impl& m = *impl;
+    for (Collider* c : m.live) {
+        m.broadphase.Update(c->proxy, c->WorldShape());
+        m.broadphase.SetFlags(c->proxy, {c->isTrigger, c->moving});
+    }
+    m.broadphase.FindPairs(m.current);
+    DiffPairs(m.previous, m.current, m.entered, m.exited);
+    std::swap(m.previous, m.current);
+    Deliver(engine);
+}
+
+void Physics::Notify(Collider& self, Collider& other, bool enter) {
+    Node& node = self.GetNode();
+    // By index and by reference: a handler may add components or destroy either side.
+    Ref<Collider> otherRef = &other;
+    for (size_t i = 0; i < node.Components().size(); ++i) {
+        Component* c = node.Components()[i].get();
+        if (!c->IsActiveAndEnabled() || !otherRef) continue;
+        c->GetEngine().Guard(c->TypeName(), enter ? "OnTriggerEnter" : "OnTriggerExit",
+                             [&] { enter ? c->OnTriggerEnter(other) : c->OnTriggerExit(other); });
+    }
+}
+
+void Physics::Deliver(Engine&) {
+    Impl& m = *impl;
+    auto deliver = [&](const std::vector<ProxyPair>& pairs, bool enter) {
+        for (const auto& [a, b] : pairs) {
+            Ref<Collider> ra = a < m.byProxy.size() ? m.byProxy[a] : nullptr;
+            Ref<Collider> rb = b < m.byProxy.size() ? m.byProxy[b] : nullptr;
+            if (!ra || !rb) continue;
+            Notify(*ra, *rb, enter);
+            if (ra && rb) Notify(*rb, *ra, enter);
+        }
+    };
+    deliver(m.exited, false);
+    deliver(m.entered, true);
+}
+
+std::optional<float> Physics::Linecast(Vec3 a, Vec3 b) const {
+    std::optional<float> best;
+    for (Collider* c : impl->live) {
+        if (c->isTrigger) continue;
+        if (auto d = SegmentHit(c->WorldShape(), a, b); d && (!best || *d < *best)) best = d;
+    }
+    return best;
+}
+
+std::optional<RaycastHit> Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance) const {
+    Vec3 dir = Normalized(direction);
+    if (dir == Vec3{}) return std::nullopt;
+    std::optional<RaycastHit> best;
+    for (Collider* c : impl->live) {
+        if (c->isTrigger) continue;
+        if (auto d = RayHit(c->WorldShape(), origin, dir, maxDistance); d && (!best || *d < best->distance))
+            best = RaycastHit{c, *d};
+    }
+    return best;
+}
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#pragma once
+
+// Trigger colliders and line casts. A contact starts when two enabled colliders on active nodes
+// start overlapping, at least one is a trigger and at least one is moving; contacts are found
+// during the step and delivered after it, once per overlap, to both sides.
+
+#include <memory>
+#include <optional>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Math.h"
+
+namespace engine {
+
+class Engine;
+struct Shape;
+
+class Collider : public Component {
+   public:
+    static void Describe(ClassBuilder<Collider>& c);
+
+    bool isTrigger = false;
+    // Set by the kits on what they move (the player's tank, projectiles, walkers).
+    bool moving = false;
+    Vec3 center{};
+
+    virtual Shape WorldShape() const = 0;
+    uint32_t proxy = UINT32_MAX;
+
+   protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+class SphereCollider : public Collider {
+   public:
+    static void Describe(ClassBuilder<SphereCollider>& c);
+    float radius = 0.5f;
+    Shape WorldShape() const override;
+};
+
+class BoxCollider : public Collider {
+   public:
+    static void Describe(ClassBuilder<BoxCollider>& c);
+    Vec3 size{1, 1, 1};
+    Shape WorldShape() const override;
+};
+
+struct RaycastHit {
+    Collider* collider = nullptr;
+    float distance = 0;
+};
+
+class Physics {
+   public:
+    Physics();
+    ~Physics();
+
+    // Distance from a to the first non-trigger collider on the segment a-b.
+    std::optional<float> Linecast(Vec3 a, Vec3 b) const;
+    // The first non-trigger collider along the ray, within maxDistance.
+    std::optional<RaycastHit> Raycast(Vec3 origin, Vec3 direction, float maxDistance) const;
+
+    size_t ColliderCount() const;
+    size_t ContactCount() const;
+
+   private:
+    friend class Engine;
+    friend class Collider;
+    void Add(Collider& c);
+    void Remove(Collider& c);
+    void Step(Engine& engine);
+    void Clear();
+    void Deliver(Engine& engine);
+    static void Notify(Collider& self, Collider& other, bool enter);
+
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+}  // namespace engine

@@ -1,0 +1,75 @@
+#pragma once
+
+// Renderers, animation, particles, path finding and physics bodies: the least the game drives.
+
+#include <string>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Hook.h"
+
+namespace engine {
+
+class MeshRenderer : public Component {
+   public:
+    static void Describe(ClassBuilder<MeshRenderer>& c);
+    MaterialRef material;
+    // A renderer's own copy of its material (the track scroll moves only this tank's texture).
+    Material& OwnMaterial();
+
+   private:
+    std::unique_ptr<Material> own;
+};
+
+class Animator : public Component {
+   public:
+    static void Describe(ClassBuilder<Animator>& c);
+    std::string state;
+    void Play(const std::string& stateName) { state = stateName; }
+};
+
+class ParticleSystem : public Component {
+   public:
+    static void Describe(ClassBuilder<ParticleSystem>& c);
+    float duration = 1;
+    bool loop = false;
+    bool playOnAwake = true;
+    void Play();
+    void Stop() { playing = false; }
+    bool IsAlive() const;
+
+   protected:
+    void OnEnable() override;
+
+   private:
+    bool playing = false;
+    double startedAt = 0;
+};
+
+// Walks its node towards a destination at a fixed speed during the physics step.
+class NavAgent : public Component {
+   public:
+    static void Describe(ClassBuilder<NavAgent>& c);
+    NavAgent() { WantPhysicsStep(); }
+    float speed = 3.5f;
+    float stoppingDistance = 0;
+    bool hasDestination = false;
+    Vec3 destination{};
+    void SetDestination(Vec3 p) {
+        destination = p;
+        hasDestination = true;
+    }
+    float RemainingDistance() const;
+
+   protected:
+    void PhysicsStep(float dt) override;
+};
+
+class Rigidbody : public Component {
+   public:
+    static void Describe(ClassBuilder<Rigidbody>& c);
+    bool freezeRotation = false;
+    bool isKinematic = false;
+};
+
+}  // namespace engine

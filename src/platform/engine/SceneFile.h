@@ -1,0 +1,114 @@
+#pragma once
+
+// Scene files: JSON descriptions of root nodes, their components and fields, and templates.
+//
+//   {"nodes": [NODE...], "templates": {"NAME": NODE}}
+//   NODE: {"name": S, "tag": S, "active": B, "position": [X,Y,Z], "rotation": [X,Y,Z] (degrees),
+//          "scale": [X,Y,Z], "components": [{"type": TYPE, FIELD: VALUE...}], "children": [NODE...]}
+//   or {"template": NAME, ...} to copy a template, where the given keys override the template's
+//   and "fields": {TYPE: {FIELD: VALUE}} overrides fields of its root's components.
+// References are paths from a root node's name ("Canvas/Panels/Success", "#N" for child N).
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/Math.h"
+#include "platform/engine/Reflection.h"
+
+namespace engine {
+
+class Engine;
+class Node;
+
+struct ComponentDesc {
+    const ClassInfo* cls = nullptr;
+    json fields = json::object();
+    std::string pointer;
+};
+
+struct NodeDesc {
+    std::string name;
+    std::string tag = "Untagged";
+    bool active = true;
+    Vec3 position{};
+    Vec3 rotation{};
+    Vec3 scale{1, 1, 1};
+    std::vector<ComponentDesc> components;
+    std::vector<NodeDesc> children;
+    std::string pointer;
+};
+
+struct TemplateDesc {
+    std::string name;
+    std::string file;
+    NodeDesc root;
+};
+
+struct SceneDesc {
+    std::string name;
+    std::string file;
+    std::vector<NodeDesc> roots;
+    std::vector<std::unique_ptr<TemplateDesc>> templates;
+    const TemplateDesc* FindTemplate(std::string_view name) const;
+};
+
+// Parses one scene file. Every error found is appended; the result is only usable when none was.
+std::unique_ptr<SceneDesc> ParseSceneFile(const std::filesystem::path& path, const std::string& displayFile,
+                                          const std::string& sceneName, const TypeRegistry& types,
+                                          std::vector<LoadError>& errors);
+std::unique_ptr<SceneDesc> ParseSceneJson(const std::string& text, const std::string& displayFile,
+                                          const std::string& sceneName, const TypeRegistry& types,
+                                          std::vector<LoadError>& errors);
+
+// build.json and the scene files it names: {"boot": FILE, "scenes": [{"name": S, "file": FILE}...],
+// "assets": {...}}. A scene entry may also be just a name, whose file is NAME.json.
+class SceneLibrary {
+   public:
+    static std::unique_ptr<SceneLibrary> Load(const std::filesystem::path& dir, const TypeRegistry& types,
+                                              std::vector<LoadError>& errors);
+
+    const SceneDesc* Boot() const { return boot.get(); }
+    int Count() const { return int(scenes.size()); }
+    const SceneDesc& At(int index) const { return *scenes.at(size_t(index)); }
+    int IndexOf(std::string_view name) const;
+    const json& AssetsJson() const { return assets; }
+    const std::string& BuildFile() const { return buildFile; }
+
+    // For tests: a library made of descriptions built in code.
+    void SetBoot(std::unique_ptr<SceneDesc> desc) { boot = std::move(desc); }
+    void Add(std::unique_ptr<SceneDesc> desc) { scenes.push_back(std::move(desc)); }
+
+   private:
+    std::unique_ptr<SceneDesc> boot;
+    std::vector<std::unique_ptr<SceneDesc>> scenes;
+    json assets = json::object();
+    std::string buildFile;
+};
+
+// Turns descriptions into nodes. Every node is created before any field is set, so references
+// can point anywhere in the scene; nothing is awoken here.
+class SceneBuilder {
+   public:
+    SceneBuilder(Engine& engine, const std::string& file, std::vector<LoadError>& errors);
+    // Builds the given roots; returns them only if no error was found.
+    std::vector<std::unique_ptr<Node>> Build(const std::vector<NodeDesc>& roots, const SceneDesc* scene);
+    // Builds a template copy; extraRoots are searched after the copy itself when resolving paths.
+    std::unique_ptr<Node> BuildTemplate(const TemplateDesc& desc, const SceneDesc* scene);
+
+   private:
+    class Context;
+    std::unique_ptr<Node> Create(const NodeDesc& desc, std::vector<std::pair<const ComponentDesc*, Component*>>& pending);
+    bool Apply(std::vector<std::pair<const ComponentDesc*, Component*>>& pending, Context& ctx);
+
+    Engine& engine;
+    std::string file;
+    std::vector<LoadError>& errors;
+};
+
+// Follows a path like "Canvas/Panels/#2" among the given roots.
+Node* FindPath(const std::vector<Node*>& roots, std::string_view path, std::string* why = nullptr);
+
+}  // namespace engine

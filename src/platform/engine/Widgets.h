@@ -1,0 +1,56 @@
+#pragma once
+
+// User-interface widgets as components.
+
+#include <string>
+
+#include "platform/engine/Assets.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Hook.h"
+
+namespace engine {
+
+class Text : public Component {
+   public:
+    static void Describe(ClassBuilder<Text>& c);
+    std::string text;
+};
+
+class Image : public Component {
+   public:
+    static void Describe(ClassBuilder<Image>& c);
+    SpriteRef sprite;
+    float fillAmount = 1;
+};
+
+class RawImage : public Component {
+   public:
+    static void Describe(ClassBuilder<RawImage>& c);
+    TextureRef texture;
+};
+
+class CanvasGroup : public Component {
+   public:
+    static void Describe(ClassBuilder<CanvasGroup>& c);
+    float alpha = 1;
+};
+
+class Button : public Component {
+   public:
+    static void Describe(ClassBuilder<Button>& c);
+    bool interactable = true;
+    Hook onClick;
+    // Presses the button as a finger would; false (with the reason) when the press does nothing.
+    bool Press(std::string* whyIgnored = nullptr);
+};
+
+// A rich-text label whose links report their name when tapped.
+class LinkText : public Component {
+   public:
+    static void Describe(ClassBuilder<LinkText>& c);
+    std::string text;
+    StringEvent onLinkClicked;
+    void TapLink(const std::string& name) { onLinkClicked.Raise(name); }
+};
+
+}  // namespace engine
