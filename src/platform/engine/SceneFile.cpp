@@ -47,7 +47,9 @@ class SceneParser {
         for (size_t i = 0; i < nodes.size(); ++i) {
             ReadContext::Scope n(ctx, i);
             NodeDesc d;
-            if (ParseNode(nodes[i], d)) scene.roots.push_back(std::move(d));
+            // Kept even when broken, so the validator can go on to report what is inside.
+            ParseNode(nodes[i], d);
+            if (nodes[i].is_object()) scene.roots.push_back(std::move(d));
         }
     }
 
@@ -132,7 +134,8 @@ class SceneParser {
                 for (size_t i = 0; i < comps.size(); ++i) {
                     ReadContext::Scope c(ctx, i);
                     ComponentDesc cd;
-                    if (ParseComponent(comps[i], cd)) d.components.push_back(std::move(cd));
+                    ParseComponent(comps[i], cd);
+                    if (cd.cls) d.components.push_back(std::move(cd));
                 }
             }
         }
@@ -149,7 +152,8 @@ class SceneParser {
                 for (size_t i = 0; i < kids.size(); ++i) {
                     ReadContext::Scope c(ctx, i);
                     NodeDesc child;
-                    if (ParseNode(kids[i], child)) d.children.push_back(std::move(child));
+                    ParseNode(kids[i], child);
+                    if (kids[i].is_object()) d.children.push_back(std::move(child));
                 }
             }
         }
@@ -170,8 +174,10 @@ class SceneParser {
         for (auto it = j.begin(); it != j.end(); ++it) {
             if (it.key() == "type") continue;
             ReadContext::Scope s(ctx, it.key());
-            ok = CheckField(*cd.cls, it.key()) && ok;
-            cd.fields[it.key()] = it.value();
+            if (CheckField(*cd.cls, it.key()))
+                cd.fields[it.key()] = it.value();
+            else
+                ok = false;
         }
         return ok;
     }
@@ -267,7 +273,7 @@ std::unique_ptr<SceneDesc> ParseSceneJson(const std::string& text, const std::st
     ctx.errors = &errors;
     SceneParser parser(*scene, types, ctx);
     parser.Parse(root);
-    if (ctx.Failed()) return nullptr;
+    // A scene with errors is returned too, for the validator; callers that play it check errors.
     return scene;
 }
 
@@ -476,7 +482,7 @@ bool SceneBuilder::Apply(std::vector<std::pair<const ComponentDesc*, Component*>
         ctx.pointer = cd->pointer;
         for (auto it = cd->fields.begin(); it != cd->fields.end(); ++it) {
             const FieldInfo* f = cd->cls->FindField(it.key());
-            if (!f) continue;  // reported while parsing
+            if (!f || !f->configured) continue;  // reported while parsing
             ReadContext::Scope s(ctx, it.key());
             f->read(c, it.value(), ctx);
         }

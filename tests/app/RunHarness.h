@@ -1,0 +1,44 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "app/Runner.h"
+
+// Writes a scene folder (or any files) into a fresh temporary directory.
+class TempDir {
+   public:
+    TempDir() {
+        char tmpl[] = "/tmp/steeldune-test-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+    void Write(const std::string& name, const std::string& text) const {
+        std::filesystem::create_directories((path / name).parent_path());
+        std::ofstream(path / name, std::ios::binary) << text;
+    }
+    std::filesystem::path path;
+};
+
+struct RunResult {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+inline RunResult RunScript(const std::filesystem::path& scenes, const std::string& script,
+                           const std::filesystem::path& data, const std::string& firstScene = "", int fps = 60) {
+    app::RunOptions opts;
+    opts.scenes = scenes;
+    opts.data = data;
+    opts.scene = firstScene;
+    opts.fps = fps;
+    opts.scriptFile = "-";
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    int code = app::RunCommand(opts, in, out, err);
+    return {code, out.str(), err.str()};
+}
