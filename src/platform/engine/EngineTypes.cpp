@@ -66,8 +66,24 @@ Material& MeshRenderer::OwnMaterial() {
     return *own;
 }
 
+void AnimationEvent::Describe(RecordBuilder<AnimationEvent>& r) {
+    r.Field("state", &AnimationEvent::state).Field("time", &AnimationEvent::time).Field("call", &AnimationEvent::call);
+}
+
 void Animator::Describe(ClassBuilder<Animator>& c) {
-    c.Configured("state", &Animator::state).Op("Play", &Animator::Play);
+    c.Configured("state", &Animator::state).Configured("events", &Animator::events).Op("Play", &Animator::Play);
+}
+
+void Animator::Play(std::string stateName) {
+    state = std::move(stateName);
+    stateTime = 0;
+}
+
+void Animator::Update() {
+    float before = stateTime;
+    stateTime += Clock().DeltaTime();
+    for (const auto& e : events)
+        if (e.state == state && (before < e.time || (before == 0 && e.time <= 0)) && stateTime >= e.time) e.call.Raise();
 }
 
 void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {

@@ -21,11 +21,27 @@ class MeshRenderer : public Component {
     std::unique_ptr<Material> own;
 };
 
+// An event of an animation state: its hook runs when the state has played for `time` seconds.
+struct AnimationEvent {
+    std::string state;
+    float time = 0;
+    Hook call;
+    static void Describe(RecordBuilder<AnimationEvent>& r);
+};
+
 class Animator : public Component {
    public:
     static void Describe(ClassBuilder<Animator>& c);
     std::string state;
-    void Play(const std::string& stateName) { state = stateName; }
+    std::vector<AnimationEvent> events;
+    void Play(std::string stateName);
+    float StateTime() const { return stateTime; }
+
+   protected:
+    void Update() override;
+
+   private:
+    float stateTime = 0;
 };
 
 class ParticleSystem : public Component {
