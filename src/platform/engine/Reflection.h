@@ -586,7 +586,8 @@ void AddEnabledField(ClassInfo& info);
 
 template <class T>
 ClassInfo& TypeRegistry::Register(std::string name) {
-    if (auto* existing = Find(std::type_index(typeid(T)))) return const_cast<ClassInfo&>(*existing);
+    // Registering never describes: a description may name classes registered after it.
+    if (auto it = byType.find(std::type_index(typeid(T))); it != byType.end()) return *it->second;
     auto info = std::make_unique<ClassInfo>();
     info->name = std::move(name);
     info->type = typeid(T);

@@ -1,0 +1,29 @@
+#include "ads/AdsPluginScript.h"
+
+#include "platform/engine/Engine.h"
+
+namespace {
+std::string Quoted(const std::string& text) {
+    return engine::json(text).dump(-1, ' ', false, engine::json::error_handler_t::replace);
+}
+}  // namespace
+
+void AdsPluginScript::Describe(engine::ClassBuilder<AdsPluginScript>& c) {
+    c.Static("Instance", &Instance)
+        .Op("RequestInterstitial", &AdsPluginScript::RequestInterstitial)
+        .Op("HideBanner", &AdsPluginScript::HideBanner)
+        .Op("isrewardedAvailable", &AdsPluginScript::isrewardedAvailable);
+}
+
+void AdsPluginScript::Awake() { Instance = this; }
+
+void AdsPluginScript::RequestInterstitial(std::string adUnitId) {
+    GetEngine().Print("[ads] AdsPluginScript.RequestInterstitial " + Quoted(adUnitId));
+}
+
+void AdsPluginScript::HideBanner() { GetEngine().Print("[ads] AdsPluginScript.HideBanner"); }
+
+bool AdsPluginScript::isrewardedAvailable() {
+    GetEngine().Print("[ads] AdsPluginScript.isrewardedAvailable");
+    return rewardedReady;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// A run of the game on the real scene files, with saved progress in memory and every printed line
+// collected.
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ads/AdsPluginScript.h"
+#include "game/GameTypes.h"
+#include "missions/GamePlayController.h"
+#include "platform/engine/Engine.h"
+#include "platform/store/PrefStore.h"
+
+class GameRun {
+   public:
+    static const engine::SceneLibrary& Library() {
+        static std::unique_ptr<engine::SceneLibrary> library = [] {
+            RegisterGameTypes(engine::TypeRegistry::Global());
+            std::vector<engine::LoadError> errors;
+            auto lib = engine::SceneLibrary::Load(STEELDUNE_SOURCE_DIR "/scenes", engine::TypeRegistry::Global(), errors);
+            if (!errors.empty()) throw std::runtime_error(errors.front().ToString());
+            return lib;
+        }();
+        return *library;
+    }
+
+    GameRun() : prefs(store::PrefStore::OpenInMemory()) {
+        AdsPluginScript::SetRewardedReady(false);
+        const engine::SceneLibrary& lib = Library();
+        engine = std::make_unique<engine::Engine>(engine::EngineOptions{
+            .scenes = &lib, .prefs = prefs.get(), .seed = 1, .output = [this](const std::string& line) {
+                lines.push_back(line);
+            }});
+    }
+    ~GameRun() { AdsPluginScript::SetRewardedReady(false); }
+
+    store::PrefStore& Prefs() { return *prefs; }
+    engine::Engine& Engine() { return *engine; }
+    void Boot(const std::string& scene) { engine->Boot(scene); }
+
+    GamePlayController& Controller() {
+        GamePlayController* c = GamePlayController::Instance.Get();
+        if (!c) throw std::logic_error("no GamePlayController in the scene");
+        return *c;
+    }
+
+    // A node of the active scene or the survivors, active or not.
+    engine::Node& At(const std::string& path) const {
+        std::vector<engine::Node*> roots;
+        for (const auto& n : engine->Roots()) roots.push_back(n.get());
+        for (const auto& n : engine->Survivors()) roots.push_back(n.get());
+        std::string why;
+        engine::Node* node = engine::FindPath(roots, path, &why);
+        if (!node) throw std::invalid_argument(path + ": " + why);
+        return *node;
+    }
+    bool Active(const std::string& path) const { return At(path).ActiveSelf(); }
+
+    // Lines printed since a mark, optionally only those starting with a prefix.
+    size_t Mark() const { return lines.size(); }
+    std::vector<std::string> Since(size_t mark, const std::string& prefix = "") const {
+        std::vector<std::string> out;
+        for (size_t i = mark; i < lines.size(); ++i)
+            if (lines[i].rfind(prefix, 0) == 0) out.push_back(lines[i]);
+        return out;
+    }
+    size_t Count(const std::string& line) const { return size_t(std::count(lines.begin(), lines.end(), line)); }
+
+    std::vector<std::string> lines;
+
+   private:
+    std::unique_ptr<store::PrefStore> prefs;
+    std::unique_ptr<engine::Engine> engine;
+};

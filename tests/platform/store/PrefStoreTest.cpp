@@ -1,0 +1,692 @@
+#include "platform/store/PrefStore.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/AllocationCounter.h"
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cfloat>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using store::PrefStore;
+using store::StoreError;
+
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "prefstore-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // Tests may leave read-only folders behind; remove_all needs them writable again.
+        for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    fs::path path;
+};
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << file;
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::unique_ptr<PrefStore> OpenQuiet(const fs::path& dir) {
+    std::ostringstream warnings;
+    auto prefs = PrefStore::Open(dir, warnings);
+    EXPECT_EQ(warnings.str(), "") << "healthy store should open without warnings";
+    return prefs;
+}
+
+std::vector<fs::path> CorruptCopies(const fs::path& dir) {
+    static const std::regex name(R"(prefs\.sqlite3\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (std::regex_match(entry.path().filename().string(), name)) found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::string ThrownMessage(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const StoreError& e) {
+        return e.what();
+    }
+    ADD_FAILURE() << "expected StoreError";
+    return {};
+}
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A forked child that only runs simple store calls, reports over a pipe, and never returns into gtest.
+class Child {
+public:
+    template <typename Body>
+    explicit Child(Body body) {
+        int fds[2];
+        if (::pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        pid = ::fork();
+        if (pid < 0) throw std::runtime_error("fork failed");
+        if (pid == 0) {
+            ::close(fds[0]);
+            int code = 0;
+            try {
+                body(fds[1]);
+            } catch (const std::exception& e) {
+                Send(fds[1], std::string("E:") + e.what());
+                code = 1;
+            }
+            ::_exit(code);
+        }
+        ::close(fds[1]);
+        readFd = fds[0];
+    }
+    ~Child() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            Wait();
+        }
+        if (readFd >= 0) ::close(readFd);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    static void Send(int fd, const std::string& text) {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) return;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+
+    // Reads up to and not including '\n'; empty when the child closed the pipe first.
+    std::string ReadLine() {
+        std::string line;
+        char c;
+        while (::read(readFd, &c, 1) == 1 && c != '\n') line += c;
+        return line;
+    }
+
+    int Wait() {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        pid = -1;
+        return status;
+    }
+
+    int KillAndWait() {
+        ::kill(pid, SIGKILL);
+        return Wait();
+    }
+
+    pid_t pid = -1;
+    int readFd = -1;
+};
+
+[[noreturn]] void BlockForever() {
+    for (;;) ::pause();
+}
+
+// Raw SQLite access to check what actually landed on disk.
+class RawDb {
+public:
+    explicit RawDb(const fs::path& file) {
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db));
+        }
+    }
+    ~RawDb() { sqlite3_close_v2(db); }
+    RawDb(const RawDb&) = delete;
+    RawDb& operator=(const RawDb&) = delete;
+
+    std::string Text(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(db));
+        }
+        std::string result = "<no row>";
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            result = text != nullptr ? text : "<null>";
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    sqlite3* db = nullptr;
+};
+
+// ---- Get/Set/HasKey behaviour, shared by the file store and the in-memory one ----
+
+enum class Kind { OnDisk, InMemory };
+
+class PrefStoreBehaviour : public testing::TestWithParam<Kind> {
+protected:
+    void SetUp() override { prefs = GetParam() == Kind::OnDisk ? OpenQuiet(dir.path) : PrefStore::OpenInMemory(); }
+
+    // The file store is closed and opened again so values must come back from disk;
+    // the in-memory store has nothing to reload.
+    void Reload() {
+        if (GetParam() != Kind::OnDisk) return;
+        prefs.reset();
+        prefs = OpenQuiet(dir.path);
+    }
+
+    TempDir dir;
+    std::unique_ptr<PrefStore> prefs;
+};
+
+TEST_P(PrefStoreBehaviour, MissingKeysGiveTheDefault) {
+    EXPECT_EQ(prefs->GetInt("TotalCoin"), 0);
+    EXPECT_EQ(prefs->GetInt("TotalCoin", 42), 42);
+    EXPECT_EQ(prefs->GetInt("TotalCoin", -7), -7);
+    EXPECT_EQ(prefs->GetFloat("Volume"), 0.0f);
+    EXPECT_EQ(prefs->GetFloat("Volume", 1.0f), 1.0f);
+    EXPECT_FALSE(prefs->HasKey("TotalCoin"));
+    EXPECT_FALSE(prefs->HasKey("Volume"));
+}
+
+TEST_P(PrefStoreBehaviour, HasKeyTurnsTrueOnceSet) {
+    ASSERT_FALSE(prefs->HasKey("TotalCoin"));
+    ASSERT_FALSE(prefs->HasKey("Volume"));
+    prefs->SetInt("TotalCoin", 0);
+    prefs->SetFloat("Volume", 0.0f);
+    EXPECT_TRUE(prefs->HasKey("TotalCoin"));
+    EXPECT_TRUE(prefs->HasKey("Volume"));
+    EXPECT_FALSE(prefs->HasKey("TotalCoins")) << "lookups must be exact";
+    Reload();
+    EXPECT_TRUE(prefs->HasKey("TotalCoin"));
+    EXPECT_TRUE(prefs->HasKey("Volume"));
+}
+
+TEST_P(PrefStoreBehaviour, IntsRoundTrip) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"TotalCoin", 125},
+        {"Zero", 0},
+        {"Negative", -1},
+        {"Min", INT_MIN},
+        {"Max", INT_MAX},
+        {"", 5},
+        {"it's \"quoted\"; DROP TABLE prefs; --", 6},
+        {"Level.\xD0\x9F\xD1\x83\xD1\x81\xD1\x82\xD1\x8B\xD0\xBD\xD1\x8F", 7},
+        {std::string(300, 'k'), 8},
+    };
+    for (const auto& [key, value] : cases) prefs->SetInt(key, value);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [key, value] : cases) {
+            EXPECT_EQ(prefs->GetInt(key, 999), value) << "key '" << key << "' pass " << pass;
+        }
+        Reload();
+    }
+}
+
+TEST_P(PrefStoreBehaviour, EmptyStringViewIsTheEmptyKey) {
+    prefs->SetInt(std::string_view{}, 3);
+    Reload();
+    EXPECT_EQ(prefs->GetInt(""), 3);
+}
+
+TEST_P(PrefStoreBehaviour, FloatsRoundTripBitForBit) {
+    const std::vector<std::pair<std::string, float>> cases = {
+        {"Volume", 0.1f},
+        {"Negative", -2.5f},
+        {"Whole", 2.0f},
+        {"NegativeZero", -0.0f},
+        {"Largest", FLT_MAX},
+        {"SmallestNormal", FLT_MIN},
+        {"Subnormal", std::numeric_limits<float>::denorm_min()},
+        {"Infinity", std::numeric_limits<float>::infinity()},
+        {"MinusInfinity", -std::numeric_limits<float>::infinity()},
+    };
+    for (const auto& [key, value] : cases) prefs->SetFloat(key, value);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [key, value] : cases) {
+            const float got = prefs->GetFloat(key, 999.0f);
+            EXPECT_TRUE(SameBits(got, value)) << key << ": got " << got << " want " << value << " pass " << pass;
+        }
+        Reload();
+    }
+}
+
+TEST_P(PrefStoreBehaviour, TypeMismatchGivesTheDefault) {
+    prefs->SetFloat("Volume", 2.0f);  // whole number: must stay a float, not turn into an int
+    prefs->SetInt("TotalCoin", 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(prefs->GetInt("Volume", 9), 9) << "pass " << pass;
+        EXPECT_EQ(prefs->GetFloat("TotalCoin", 0.5f), 0.5f) << "pass " << pass;
+        EXPECT_EQ(prefs->GetFloat("Volume"), 2.0f) << "pass " << pass;
+        EXPECT_EQ(prefs->GetInt("TotalCoin"), 3) << "pass " << pass;
+        EXPECT_TRUE(prefs->HasKey("Volume"));
+        Reload();
+    }
+}
+
+TEST_P(PrefStoreBehaviour, SettingAgainReplacesValueAndType) {
+    prefs->SetInt("Best", 1);
+    prefs->SetInt("Best", 2);
+    EXPECT_EQ(prefs->GetInt("Best"), 2);
+    prefs->SetFloat("Best", 0.5f);
+    Reload();
+    EXPECT_EQ(prefs->GetInt("Best", -1), -1);
+    EXPECT_EQ(prefs->GetFloat("Best"), 0.5f);
+    prefs->SetInt("Best", 4);
+    Reload();
+    EXPECT_EQ(prefs->GetInt("Best"), 4);
+    EXPECT_EQ(prefs->GetFloat("Best", -1.0f), -1.0f);
+}
+
+TEST_P(PrefStoreBehaviour, ReadingNeverCreatesAKey) {
+    EXPECT_EQ(prefs->GetInt("Missing", 5), 5);
+    EXPECT_EQ(prefs->GetFloat("MissingFloat", 1.0f), 1.0f);
+    EXPECT_FALSE(prefs->HasKey("Missing"));
+    EXPECT_FALSE(prefs->HasKey("MissingFloat"));
+    Reload();
+    EXPECT_FALSE(prefs->HasKey("Missing"));
+    EXPECT_FALSE(prefs->HasKey("MissingFloat"));
+    EXPECT_EQ(prefs->GetInt("Missing", 6), 6);
+}
+
+TEST_P(PrefStoreBehaviour, NanIsRefusedAndKeepsTheOldValue) {
+    prefs->SetFloat("Volume", 0.75f);
+    EXPECT_THROW(prefs->SetFloat("Volume", std::nanf("")), StoreError);
+    EXPECT_THROW(prefs->SetFloat("Fresh", std::nanf("")), StoreError);
+    Reload();
+    EXPECT_EQ(prefs->GetFloat("Volume"), 0.75f);
+    EXPECT_FALSE(prefs->HasKey("Fresh"));
+}
+
+TEST_P(PrefStoreBehaviour, LookupsDoNotAllocate) {
+    const std::string present(64, 'p');  // longer than any small-string buffer
+    const std::string missing(64, 'm');
+    prefs->SetInt(present, 1);
+    prefs->SetFloat(present + "f", 1.5f);
+    const std::string presentFloat = present + "f";
+    const std::string_view p = present, pf = presentFloat, m = missing;
+
+    const size_t start = testsupport::Allocations();
+    {
+        std::string probe(100, 'x');
+        asm volatile("" : : "r"(probe.data()) : "memory");
+    }
+    const size_t afterProbe = testsupport::Allocations();
+    const int a = prefs->GetInt(p) + prefs->GetInt(m) + prefs->GetInt(pf);
+    const float b = prefs->GetFloat(pf) + prefs->GetFloat(m) + prefs->GetFloat(p);
+    const bool c = prefs->HasKey(p) && !prefs->HasKey(m);
+    const size_t end = testsupport::Allocations();
+
+    ASSERT_EQ(afterProbe - start, 1u) << "allocation counter is not in effect";
+    EXPECT_EQ(end - afterProbe, 0u);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 1.5f);
+    EXPECT_TRUE(c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, PrefStoreBehaviour, testing::Values(Kind::OnDisk, Kind::InMemory),
+                         [](const auto& info) { return info.param == Kind::OnDisk ? "OnDisk" : "InMemory"; });
+
+// ---- The file on disk ----
+
+TEST(PrefStoreFile, CreatesMissingFoldersAndUsesWalStrictTable) {
+    TempDir tmp;
+    const fs::path dir = tmp.path / "a" / "b" / "steeldune";
+    {
+        auto prefs = OpenQuiet(dir);
+        prefs->SetInt("TotalCoin", 125);
+        prefs->SetFloat("Volume", 2.0f);
+    }
+    ASSERT_TRUE(fs::is_regular_file(dir / "prefs.sqlite3"));
+    RawDb raw(dir / "prefs.sqlite3");
+    EXPECT_EQ(raw.Text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(raw.Text("SELECT strict FROM pragma_table_list WHERE name = 'prefs'"), "1");
+    EXPECT_EQ(raw.Text("SELECT group_concat(name || ':' || type || ':' || pk, ',') FROM pragma_table_info('prefs')"),
+              "key:TEXT:1,value:ANY:0");
+    EXPECT_EQ(raw.Text("SELECT typeof(value) || ':' || value FROM prefs WHERE key = 'TotalCoin'"), "integer:125");
+    EXPECT_EQ(raw.Text("SELECT typeof(value) || ':' || value FROM prefs WHERE key = 'Volume'"), "real:2.0");
+}
+
+TEST(PrefStoreFile, ReadingLeavesTheFileUntouched) {
+    TempDir tmp;
+    {
+        auto prefs = OpenQuiet(tmp.path);
+        prefs->SetInt("TotalCoin", 1);
+        EXPECT_EQ(prefs->GetInt("Missing", 2), 2);
+        EXPECT_EQ(prefs->GetFloat("AlsoMissing", 3.0f), 3.0f);
+        EXPECT_FALSE(prefs->HasKey("Missing"));
+    }
+    RawDb raw(tmp.path / "prefs.sqlite3");
+    EXPECT_EQ(raw.Text("SELECT group_concat(key) FROM prefs"), "TotalCoin");
+}
+
+TEST(PrefStoreFile, RowsOfOtherTypesReadAsMissing) {
+    TempDir tmp;
+    OpenQuiet(tmp.path).reset();
+    {
+        RawDb raw(tmp.path / "prefs.sqlite3");
+        ASSERT_EQ(sqlite3_exec(raw.db,
+                               "INSERT INTO prefs VALUES('Text', 'hello'), ('Blob', x'01'), ('Null', NULL), "
+                               "('Huge', 9999999999), ('HugeReal', 1e300), ('Ok', 7)",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    auto prefs = OpenQuiet(tmp.path);
+    for (const char* key : {"Text", "Blob", "Null", "Huge", "HugeReal"}) {
+        EXPECT_EQ(prefs->GetInt(key, -5), -5) << key;
+        EXPECT_EQ(prefs->GetFloat(key, -5.0f), -5.0f) << key;
+    }
+    EXPECT_EQ(prefs->GetInt("Ok"), 7);
+}
+
+TEST(PrefStoreFile, KilledRightAfterSetIntKeepsTheValue) {
+    TempDir tmp;
+    Child child([&](int out) {
+        auto prefs = PrefStore::Open(tmp.path);
+        prefs->SetInt("TotalCoin", 100);
+        prefs->SetInt("TotalCoin", 125);
+        Child::Send(out, "set\n");
+        BlockForever();
+    });
+    ASSERT_EQ(child.ReadLine(), "set");
+    const int status = child.KillAndWait();
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // No clean close happened, so the value lives only in the write-ahead log.
+    EXPECT_TRUE(fs::exists(tmp.path / "prefs.sqlite3-wal"));
+
+    auto prefs = OpenQuiet(tmp.path);
+    EXPECT_EQ(prefs->GetInt("TotalCoin"), 125);
+}
+
+TEST(PrefStoreFile, FailedWriteThrowsSqliteErrorAndKeepsOldValue) {
+    TempDir tmp;
+    Child child([&](int out) {
+        auto prefs = PrefStore::Open(tmp.path);
+        prefs->SetInt("TotalCoin", 1);
+        // Make the file system refuse to grow the log, as a full disk would.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const auto walSize = static_cast<rlim_t>(fs::file_size(tmp.path / "prefs.sqlite3-wal"));
+        const rlimit limit{walSize, walSize};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("setrlimit failed");
+        std::string report = "no throw";
+        try {
+            prefs->SetInt("TotalCoin", 2);
+        } catch (const StoreError& e) {
+            report = e.what();
+        }
+        Child::Send(out, report + "\n" + std::to_string(prefs->GetInt("TotalCoin")) + "\n");
+    });
+    const std::string message = child.ReadLine();
+    const std::string valueAfter = child.ReadLine();
+    child.Wait();
+
+    EXPECT_NE(message.find("TotalCoin"), std::string::npos) << message;
+    const bool hasSqliteText = message.find(sqlite3_errstr(SQLITE_IOERR)) != std::string::npos ||
+                               message.find(sqlite3_errstr(SQLITE_FULL)) != std::string::npos;
+    EXPECT_TRUE(hasSqliteText) << message;
+    EXPECT_EQ(valueAfter, "1") << "memory must not run ahead of the disk";
+    EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 1);
+}
+
+// ---- Another game holding the store ----
+
+TEST(PrefStoreLock, SecondOpenInTheSameProcessIsRefused) {
+    TempDir tmp;
+    auto first = OpenQuiet(tmp.path);
+    first->SetInt("TotalCoin", 125);
+
+    const std::string message = ThrownMessage([&] { PrefStore::Open(tmp.path); });
+    EXPECT_NE(message.find(tmp.path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("in use by another running Steel Dune"), std::string::npos) << message;
+
+    // The refused open changed nothing; the first store keeps working.
+    first->SetInt("TotalCoin", 126);
+    first.reset();
+    EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 126);
+}
+
+TEST(PrefStoreLock, StoreHeldByAnotherProcessIsRefusedUntilItDies) {
+    TempDir tmp;
+    Child child([&](int out) {
+        auto prefs = PrefStore::Open(tmp.path);
+        prefs->SetInt("TotalCoin", 7);
+        Child::Send(out, "open\n");
+        BlockForever();
+    });
+    ASSERT_EQ(child.ReadLine(), "open");
+
+    const std::string message = ThrownMessage([&] { PrefStore::Open(tmp.path); });
+    EXPECT_NE(message.find("in use by another running Steel Dune"), std::string::npos) << message;
+
+    child.KillAndWait();
+    EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 7);
+}
+
+TEST(PrefStoreLock, RefusedOpenDoesNotMoveAsideAnUnreadableFile) {
+    TempDir tmp;
+    // Whatever the running game has there is its business, even if it looks damaged to us.
+    WriteFile(tmp.path / "prefs.sqlite3", "not yet a database");
+    const int fd = ::open((tmp.path / "prefs.lock").c_str(), O_RDONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    std::ostringstream warnings;
+    EXPECT_THROW(PrefStore::Open(tmp.path, warnings), StoreError);
+    ::close(fd);
+
+    EXPECT_EQ(warnings.str(), "");
+    EXPECT_EQ(ReadFile(tmp.path / "prefs.sqlite3"), "not yet a database");
+    EXPECT_TRUE(CorruptCopies(tmp.path).empty());
+}
+
+// ---- Damaged store files ----
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path& dir)> damage;
+};
+
+TEST(PrefStoreDamage, UnreadableFileIsMovedAsideWithItsCompanions) {
+    const std::vector<DamageCase> cases = {
+        {"text file", [](const fs::path& dir) { WriteFile(dir / "prefs.sqlite3", "TotalCoin=125\nthis is text\n"); }},
+        {"garbled table page",
+         [](const fs::path& dir) {
+             {
+                 auto prefs = OpenQuiet(dir);
+                 for (int i = 0; i < 20; ++i) prefs->SetInt("Key" + std::to_string(i), i);
+             }
+             std::string bytes = ReadFile(dir / "prefs.sqlite3");
+             ASSERT_GE(bytes.size(), 8192u);
+             std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\xA5');
+             WriteFile(dir / "prefs.sqlite3", bytes);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        c.damage(tmp.path);
+        WriteFile(tmp.path / "prefs.sqlite3-wal", "old wal");
+        WriteFile(tmp.path / "prefs.sqlite3-shm", "old shm");
+        const std::string damagedBytes = ReadFile(tmp.path / "prefs.sqlite3");
+
+        std::ostringstream warnings;
+        {
+            auto prefs = PrefStore::Open(tmp.path, warnings);
+            EXPECT_FALSE(prefs->HasKey("TotalCoin"));
+            EXPECT_FALSE(prefs->HasKey("Key1"));
+            prefs->SetInt("TotalCoin", 5);
+        }
+        const auto copies = CorruptCopies(tmp.path);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadFile(copies[0]), damagedBytes);
+        EXPECT_EQ(ReadFile(copies[0].string() + "-wal"), "old wal");
+        // The index file may be rebuilt by SQLite; it only has to travel with the database.
+        EXPECT_TRUE(fs::exists(copies[0].string() + "-shm"));
+
+        const std::string warning = warnings.str();
+        EXPECT_NE(warning.find((tmp.path / "prefs.sqlite3").string()), std::string::npos) << warning;
+        EXPECT_NE(warning.find(copies[0].string()), std::string::npos) << warning;
+        EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+
+        EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 5);
+    }
+}
+
+TEST(PrefStoreDamage, RepeatedDamageKeepsEveryCopy) {
+    TempDir tmp;
+    std::ostringstream warnings;
+    for (const char* junk : {"first junk", "second junk", "third junk"}) {
+        WriteFile(tmp.path / "prefs.sqlite3", junk);
+        PrefStore::Open(tmp.path, warnings).reset();
+    }
+    const auto copies = CorruptCopies(tmp.path);
+    ASSERT_EQ(copies.size(), 3u);
+    std::vector<std::string> contents;
+    for (const auto& copy : copies) contents.push_back(ReadFile(copy));
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents, (std::vector<std::string>{"first junk", "second junk", "third junk"}));
+}
+
+TEST(PrefStoreDamage, BackupNameIsUtcStampWithSuffixWhenTaken) {
+    using namespace std::chrono;
+    TempDir tmp;
+    const fs::path file = tmp.path / "prefs.sqlite3";
+    const auto when = sys_days{year{2026} / December / 23} + hours{7} + minutes{15} + milliseconds{999};
+    const std::string stamped = file.string() + ".corrupt-20261223T071500Z";
+
+    EXPECT_EQ(store::CorruptBackupPath(file, when), fs::path(stamped));
+    WriteFile(stamped, "x");
+    EXPECT_EQ(store::CorruptBackupPath(file, when), fs::path(stamped + "-1"));
+    WriteFile(stamped + "-1-wal", "x");  // a lone companion still claims the name
+    EXPECT_EQ(store::CorruptBackupPath(file, when), fs::path(stamped + "-2"));
+}
+
+// ---- Folders that cannot hold a store ----
+
+TEST(PrefStoreFolder, UnusableFolderIsAClearError) {
+    TempDir tmp;
+    WriteFile(tmp.path / "plain-file", "x");
+    const std::vector<std::pair<const char*, fs::path>> cases = {
+        {"folder is a regular file", tmp.path / "plain-file"},
+        {"parent is a regular file", tmp.path / "plain-file" / "steeldune"},
+    };
+    for (const auto& [name, dir] : cases) {
+        SCOPED_TRACE(name);
+        const std::string message = ThrownMessage([&] { PrefStore::Open(dir); });
+        EXPECT_NE(message.find(dir.string()), std::string::npos) << message;
+    }
+    EXPECT_EQ(ReadFile(tmp.path / "plain-file"), "x");
+}
+
+TEST(PrefStoreFolder, ReadOnlyPlacesAreAClearError) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes through permission bits";
+    TempDir tmp;
+    const fs::path emptyDir = tmp.path / "empty";
+    const fs::path usedDir = tmp.path / "used";
+    const fs::path readOnlyFileDir = tmp.path / "readonly-file";
+    fs::create_directories(emptyDir);
+    OpenQuiet(usedDir)->SetInt("TotalCoin", 3);
+    OpenQuiet(readOnlyFileDir)->SetInt("TotalCoin", 4);
+    fs::permissions(emptyDir, fs::perms(0500));
+    fs::permissions(usedDir, fs::perms(0500));
+    fs::permissions(readOnlyFileDir / "prefs.sqlite3", fs::perms(0400));
+
+    for (const fs::path& dir : {emptyDir, usedDir, readOnlyFileDir}) {
+        SCOPED_TRACE(dir.string());
+        const std::string message = ThrownMessage([&] { PrefStore::Open(dir); });
+        EXPECT_NE(message.find(dir.string()), std::string::npos) << message;
+    }
+}
+
+// ---- Default location ----
+
+class ScopedEnv {
+public:
+    explicit ScopedEnv(const char* name) : name(name) {
+        if (const char* v = std::getenv(name)) saved = v;
+    }
+    ~ScopedEnv() {
+        if (saved) {
+            ::setenv(name, saved->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    void Set(const char* value) {
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> saved;
+};
+
+TEST(PrefStoreDefaultDir, FollowsXdgThenHome) {
+    struct Case {
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"/xdg/data", "/home/p", "/xdg/data/steeldune"},
+        {nullptr, "/home/p", "/home/p/.local/share/steeldune"},
+        {"", "/home/p", "/home/p/.local/share/steeldune"},
+        {"relative/data", "/home/p", "/home/p/.local/share/steeldune"},
+    };
+    ScopedEnv xdg("XDG_DATA_HOME");
+    ScopedEnv home("HOME");
+    for (const auto& c : cases) {
+        xdg.Set(c.xdg);
+        home.Set(c.home);
+        EXPECT_EQ(PrefStore::DefaultDataDir(), fs::path(c.expected))
+            << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << c.home;
+    }
+}
+
+}  // namespace
