@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnknownHookOperation", kBuild,
                   R"({"nodes": [{"name": "X", "components": [{"type": "Animator"},
                       {"type": "Button", "onClick": [{"target": "X", "component": "Animator", "op": "Jump"}]}]}]})",
-                  "DIR/A.json: /nodes/0/components/1/onClick/0/op: expected an operation of Animator, found \"Jump\""},
+                  "DIR/A.json: /nodes/0/components/1/onClick/0/op: expected an operation of Animator (Play), found \"Jump\""},
         CheckCase{"WrongHookArguments", kBuild,
                   R"({"nodes": [{"name": "X", "components": [{"type": "Animator"},
                       {"type": "Button", "onClick": [{"target": "X", "component": "Animator", "op": "Play", "args": [3]}]}]}]})",
