@@ -89,7 +89,7 @@ class Component : public Object {
     bool startQueued = false;
     bool dead = false;
     bool wantsPhysics = false;
-    bool disableOnTeardown = false;
+    bool onEnableRan = false;  // OnEnable ran and no OnDisable since
     int updateIndex = -1;
 };
 

@@ -128,10 +128,11 @@ Engine::Engine(EngineOptions opts) : scenes(*this), app(*this), options(std::mov
 Engine::~Engine() {
     // Tear everything down with the lifecycle, so components can let go of what they hold.
     DestroyScene();
-    for (auto& n : survivors) KillTree(*n);
-    for (auto& n : survivors) TearDown(*n);
-    survivors.clear();
+    for (size_t i = 0; i < survivors.size(); ++i) KillTree(*survivors[i]);
+    for (size_t i = 0; i < survivors.size(); ++i) TearDown(*survivors[i]);
     FlushDestroys();
+    startQueue.clear();
+    survivors.clear();
     for (auto& s : sequences)
         if (s.handle) s.handle.destroy();
     sequences.clear();
@@ -235,9 +236,12 @@ void Engine::ActivateComponents(Node& node) {
         else if (c.enabled && !c.dead)
             EnableComponent(c);
     }
-    for (size_t i = 0; i < node.children.size(); ++i) {
+    for (size_t i = 0; i < node.children.size();) {
         if (node.destroyed || !node.ActiveInHierarchy()) return;
-        ActivateComponents(*node.children[i]);
+        Node* child = node.children[i].get();
+        ActivateComponents(*child);
+        // A child kept alive from its own Awake has left; the next one has taken its place.
+        if (i < node.children.size() && node.children[i].get() == child) ++i;
     }
 }
 
@@ -251,6 +255,9 @@ void Engine::DeactivateComponents(Node& node) {
 }
 
 void Engine::EnableComponent(Component& c) {
+    // An activation pass can reach a component that a callback inside it already enabled.
+    if (c.onEnableRan) return;
+    c.onEnableRan = true;
     Guard(c.TypeName(), "OnEnable", [&] { c.OnEnable(); });
     if (c.dead || !c.IsActiveAndEnabled()) return;
     if (c.started)
@@ -260,6 +267,9 @@ void Engine::EnableComponent(Component& c) {
 }
 
 void Engine::DisableComponent(Component& c) {
+    // No OnDisable without an OnEnable before it (a component disabled in its own Awake).
+    if (!c.onEnableRan) return;
+    c.onEnableRan = false;
     LeaveUpdates(c);
     Guard(c.TypeName(), "OnDisable", [&] { c.OnDisable(); });
 }
@@ -287,6 +297,7 @@ void Engine::JoinUpdates(Component& c) {
     if (c.updateIndex >= 0) return;
     c.updateIndex = int(updates.size());
     updates.push_back(&c);
+    if (c.wantsPhysics) movers.push_back(&c);
 }
 
 void Engine::LeaveUpdates(Component& c) {
@@ -294,6 +305,7 @@ void Engine::LeaveUpdates(Component& c) {
     updates[size_t(c.updateIndex)] = nullptr;
     c.updateIndex = -1;
     updatesHaveHoles = true;
+    if (c.wantsPhysics) std::replace(movers.begin(), movers.end(), &c, static_cast<Component*>(nullptr));
 }
 
 void Engine::DestroyNode(Node& node) {
@@ -319,11 +331,9 @@ void Engine::KeepAlive(Node& node) {
 
 void Engine::KillTree(Node& node) {
     // References read empty from here on; the lifecycle's last calls come at the flush.
-    bool active = node.ActiveInHierarchy();
     node.destroyed = true;
     for (auto& c : node.components) {
         if (c->dead) continue;
-        c->disableOnTeardown = c->awake && c->enabled && active;
         c->dead = true;
         LeaveUpdates(*c);
         StopSequences(*c);
@@ -338,8 +348,8 @@ void Engine::KillTree(Node& node) {
 void Engine::TearDown(Node& node) {
     for (size_t i = 0; i < node.components.size(); ++i) {
         Component& c = *node.components[i];
-        if (c.disableOnTeardown) {
-            c.disableOnTeardown = false;
+        if (c.onEnableRan) {
+            c.onEnableRan = false;
             Guard(c.TypeName(), "OnDisable", [&] { c.OnDisable(); });
         }
         if (c.awake) {
@@ -394,8 +404,13 @@ void Engine::RunTimedDestroys() {
 }
 
 void Engine::DestroyScene() {
-    for (auto& n : roots) KillTree(*n);
-    for (auto& n : roots) TearDown(*n);
+    // OnDisable and OnDestroy may create nodes; they go with the scene too.
+    for (size_t done = 0; done < roots.size();) {
+        size_t end = roots.size();
+        for (size_t i = done; i < end; ++i) KillTree(*roots[i]);
+        for (size_t i = done; i < end; ++i) TearDown(*roots[i]);
+        done = end;
+    }
     FlushDestroys();
     roots.clear();
     physics.Clear();
@@ -413,13 +428,14 @@ void Engine::BuildScene(const SceneDesc& desc, int buildIndex) {
     scenes.activeIndex = buildIndex;
     activeDesc = &desc;
     Print("[scene] " + desc.name);
-    size_t first = roots.size();
-    for (auto& n : built) roots.push_back(std::move(n));
-    size_t last = roots.size();
-    for (size_t i = first; i < last && i < roots.size(); ++i) {
-        Node& root = *roots[i];
-        if (!root.destroyed && root.activeSelf) ActivateComponents(root);
+    // By pointer: a root kept alive from its Awake leaves the list while the pass goes on.
+    std::vector<Node*> order;
+    for (auto& n : built) {
+        order.push_back(n.get());
+        roots.push_back(std::move(n));
     }
+    for (Node* root : order)
+        if (!root->destroyed && root->activeSelf) ActivateComponents(*root);
 }
 
 void Engine::LoadSceneNow(const SceneDesc& desc, int buildIndex) {
@@ -481,7 +497,10 @@ void Engine::Frame() {
     clock.BeginFrame(options.fixedStep);
     RunStarts();
     input.BeginFrame();
-    if (clock.TimeScale() > 0) physics.Step(*this);
+    if (clock.TimeScale() > 0) {
+        RunPhysicsSteps();
+        physics.Step(*this);
+    }
 
     size_t n = updates.size();
     for (size_t i = 0; i < n; ++i)
@@ -508,6 +527,14 @@ void Engine::Frame() {
     RunTimedDestroys();
     if (!pendingDestroy.empty()) FlushDestroys();
     CompleteLoads();
+}
+
+void Engine::RunPhysicsSteps() {
+    // Kit movement comes before the contacts, so they see where it put things.
+    float dt = clock.DeltaTime();
+    for (size_t i = 0, n = movers.size(); i < n; ++i)
+        if (Component* c = movers[i]) Guard(c->TypeName(), "PhysicsStep", [c, dt] { c->PhysicsStep(dt); });
+    std::erase(movers, nullptr);
 }
 
 void Engine::Schedule(Component& owner, std::string label, std::function<void(Component&)> fn, double seconds) {

@@ -190,6 +190,7 @@ class Engine {
     void DisableComponent(Component& c);
     void QueueStart(Component& c);
     void RunStarts();
+    void RunPhysicsSteps();
     void JoinUpdates(Component& c);
     void LeaveUpdates(Component& c);
     void DestroyNode(Node& node);
@@ -220,6 +221,7 @@ class Engine {
     std::vector<Component*> startQueue;
     std::vector<Component*> updates;
     bool updatesHaveHoles = false;
+    std::vector<Component*> movers;  // the started ones that asked for PhysicsStep
     std::vector<DelayedCall> delayed;
     std::vector<DelayedCall> dueCalls;
     std::vector<RunningSequence> sequences;

@@ -5,6 +5,12 @@ namespace engine {
 void Engine::CheckScenes(std::vector<LoadError>& errors) {
     if (!options.scenes) return;
     const SceneLibrary& lib = *options.scenes;
+    // A running game keeps its nodes; the check builds its own beside them.
+    std::vector<std::unique_ptr<Node>> liveRoots = std::move(roots), liveSurvivors = std::move(survivors);
+    roots.clear();
+    survivors.clear();
+    const SceneDesc* liveActive = activeDesc;
+    const SceneDesc* liveBoot = bootDesc;
     // Nothing is awoken: the nodes are built, their references resolved, and dropped again.
     auto checkTemplates = [&](const SceneDesc& scene) {
         for (const auto& t : scene.templates) {
@@ -33,8 +39,10 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
         roots.clear();
         activeDesc = nullptr;
     }
-    survivors.clear();
-    bootDesc = nullptr;
+    survivors = std::move(liveSurvivors);
+    roots = std::move(liveRoots);
+    activeDesc = liveActive;
+    bootDesc = liveBoot;
 }
 
 }  // namespace engine

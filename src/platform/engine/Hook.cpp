@@ -93,7 +93,9 @@ bool ValueTraits<Hook>::Read(const json& j, Hook& out, ReadContext& ctx) {
             ReadContext::Scope t(ctx, "op");
             if (e["op"].is_string()) op = cls->FindOp(e["op"].get<std::string>());
             if (!op) {
-                ctx.Error("an operation of " + cls->name, e["op"]);
+                std::string names;
+                for (const auto& o : cls->ops) names += (names.empty() ? "" : ", ") + o.name;
+                ctx.Error("an operation of " + cls->name + (names.empty() ? " (it has none)" : " (" + names + ")"), e["op"]);
                 ok = false;
                 continue;
             }

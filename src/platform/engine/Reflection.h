@@ -273,10 +273,13 @@ template <class T>
     requires std::is_base_of_v<Component, T>
 struct ValueTraits<Ref<T>> {
     static const ValueType& Type() {
-        static ValueType t = [] {
-            const std::string& name = RegisteredName(typeid(T));
-            return ValueType{ValueKind::ComponentRef, "a path to a node with " + name, nullptr, name};
-        }();
+        // Named on use: a field may be described before the class it names is registered.
+        static ValueType t{ValueKind::ComponentRef, "", nullptr, ""};
+        const std::string& name = RegisteredName(typeid(T));
+        if (t.componentType != name) {
+            t.componentType = name;
+            t.expected = "a path to a node with " + name;
+        }
         return t;
     }
     static bool Read(const json& j, Ref<T>& out, ReadContext& ctx) {
@@ -499,7 +502,7 @@ class ClassBuilder {
         op.bind = [fn, name](const json& args, ReadContext& ctx) -> std::optional<BoundCall> {
             constexpr size_t n = sizeof...(A);
             if (!args.is_array() || args.size() != n) {
-                ctx.Error(std::to_string(n) + (n == 1 ? " argument" : " arguments") + ArgList(), args);
+                ctx.Error(std::to_string(n) + (n == 1 ? " argument" : " arguments") + ArgList<A...>(), args);
                 return std::nullopt;
             }
             std::tuple<std::decay_t<A>...> values;

@@ -244,6 +244,13 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+LoadError JsonError(const std::string& file, const std::string& text, const json::parse_error& e) {
+    std::string what = e.what();
+    // nlohmann's message repeats its own prefix; keep the part that says what went wrong.
+    if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
+    return {file, LineAndColumn(text, e.byte), "expected valid JSON, found " + what};
+}
+
 }  // namespace
 
 const TemplateDesc* SceneDesc::FindTemplate(std::string_view name) const {
@@ -259,10 +266,7 @@ std::unique_ptr<SceneDesc> ParseSceneJson(const std::string& text, const std::st
     try {
         root = json::parse(text);
     } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann's message repeats its own prefix; keep the part that says what went wrong.
-        if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-        errors.push_back({displayFile, LineAndColumn(text, e.byte), "expected valid JSON, found " + what});
+        errors.push_back(JsonError(displayFile, text, e));
         return nullptr;
     }
     auto scene = std::make_unique<SceneDesc>();
@@ -313,7 +317,7 @@ std::unique_ptr<SceneLibrary> SceneLibrary::Load(const std::filesystem::path& di
     try {
         build = json::parse(text);
     } catch (const json::parse_error& e) {
-        errors.push_back({lib->buildFile, LineAndColumn(text, e.byte), std::string("expected valid JSON, found ") + e.what()});
+        errors.push_back(JsonError(lib->buildFile, text, e));
         return lib;
     }
     ParseContext ctx;
@@ -334,7 +338,7 @@ std::unique_ptr<SceneLibrary> SceneLibrary::Load(const std::filesystem::path& di
         std::string file;
         if (ValueTraits<std::string>::Read(build["boot"], file, ctx)) {
             if (!std::filesystem::is_regular_file(dir / file))
-                ctx.Error("an existing scene file", build["boot"]);
+                ctx.ErrorMessage("expected an existing scene file, found \"" + file + "\" missing");
             else
                 lib->boot = ParseSceneFile(dir / file, fileOf(file), "Boot", types, errors);
         }

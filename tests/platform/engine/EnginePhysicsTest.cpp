@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "tests/platform/engine/EngineFixture.h"
+
+namespace {
+
+using Logs = std::vector<std::string>;
+
+// Logs "NODE enter OTHER" / "NODE exit OTHER"; optionally destroys a node when it enters something.
+class ContactLog : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<ContactLog>& c) { c.Configured("destroyOnEnter", &ContactLog::destroyOnEnter); }
+    engine::Ref<engine::Node> destroyOnEnter;
+
+   protected:
+    void OnTriggerEnter(engine::Collider& other) override {
+        Log(GetNode().Name() + " enter " + other.GetNode().Name());
+        if (destroyOnEnter) destroyOnEnter->Destroy();
+    }
+    void OnTriggerExit(engine::Collider& other) override { Log(GetNode().Name() + " exit " + other.GetNode().Name()); }
+};
+
+class PhysicsTest : public enginetest::EngineFixture {
+   protected:
+    PhysicsTest() { engine::TypeRegistry::Global().Register<ContactLog>("ContactLog"); }
+    static std::string Body(const std::string& name, double x, bool trigger, bool moving, const std::string& extra = "") {
+        return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) +
+               R"(, 0, 0], "components": [{"type": "SphereCollider", "isTrigger": )" + (trigger ? "true" : "false") +
+               R"(, "moving": )" + (moving ? "true" : "false") + R"(}, {"type": "ContactLog")" + extra + "}]}";
+    }
+    void MoveTo(const std::string& node, float x) { NodeAt(node).localPosition = {x, 0, 0}; }
+    engine::Collider& ColliderOf(const std::string& node) { return *NodeAt(node).GetComponent<engine::Collider>(); }
+};
+
+TEST_F(PhysicsTest, EnterAndExitOncePerOverlapToBothSides) {
+    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false) + ", " + Body("Tank", 5, false, true) + "]}");
+    Boot();
+    eng->Frame();
+    MoveTo("Tank", 0.5f);
+    eng->Frames(3);
+    EXPECT_EQ(TakeLogs(), (Logs{"Zone enter Tank", "Tank enter Zone"}));
+    MoveTo("Tank", 0.2f);
+    eng->Frames(2);
+    EXPECT_TRUE(TakeLogs().empty()) << "moving inside the zone is the same overlap";
+    MoveTo("Tank", 5);
+    eng->Frames(3);
+    EXPECT_EQ(TakeLogs(), (Logs{"Zone exit Tank", "Tank exit Zone"}));
+}
+
+TEST_F(PhysicsTest, ContactNeedsATriggerAndAMovingCollider) {
+    struct Case {
+        bool aTrigger, aMoving, bTrigger, bMoving, contact;
+    };
+    const Case cases[] = {
+        {true, false, false, true, true},  {true, true, false, false, true},  {true, true, true, true, true},
+        {true, false, true, false, false}, {false, true, false, true, false}, {false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "A trigger " << c.aTrigger << " moving " << c.aMoving << ", B trigger " << c.bTrigger
+                                        << " moving " << c.bMoving);
+        library = engine::SceneLibrary();
+        AddScene("Main", "{\"nodes\": [" + Body("A", 0, c.aTrigger, c.aMoving) + ", " + Body("B", 0.5, c.bTrigger, c.bMoving) + "]}");
+        Boot();
+        eng->Frames(2);
+        EXPECT_EQ(TakeLogs(), (c.contact ? Logs{"A enter B", "B enter A"} : Logs{}));
+        eng.reset();
+    }
+}
+
+TEST_F(PhysicsTest, OnlyEnabledComponentsHearContacts) {
+    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false, R"(, "enabled": false)") + ", " + Body("Tank", 0.5, false, true) + "]}");
+    Boot();
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"Tank enter Zone"}));
+}
+
+TEST_F(PhysicsTest, ContactsEndWithoutAnExitWhenASideGoesAndStartAgainWhenItComesBack) {
+    struct Case {
+        const char* name;
+        void (*leave)(engine::Node&);
+        void (*back)(engine::Node&);
+    };
+    const Case cases[] = {
+        {"collider disabled", [](engine::Node& n) { n.GetComponent<engine::Collider>()->SetEnabled(false); },
+         [](engine::Node& n) { n.GetComponent<engine::Collider>()->SetEnabled(true); }},
+        {"node deactivated", [](engine::Node& n) { n.SetActive(false); }, [](engine::Node& n) { n.SetActive(true); }},
+        {"node destroyed", [](engine::Node& n) { n.Destroy(); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library = engine::SceneLibrary();
+        AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false) + ", " + Body("Tank", 0.5, false, true) + "]}");
+        Boot();
+        eng->Frame();
+        ASSERT_EQ(TakeLogs().size(), 2u);
+        EXPECT_EQ(eng->physics.ContactCount(), 1u);
+        engine::Node& tank = NodeAt("Tank");
+        c.leave(tank);
+        EXPECT_EQ(eng->physics.ContactCount(), 0u);
+        eng->Frames(3);
+        EXPECT_TRUE(TakeLogs().empty());
+        if (c.back) {
+            c.back(tank);
+            eng->Frames(2);
+            EXPECT_EQ(TakeLogs(), (Logs{"Zone enter Tank", "Tank enter Zone"}));
+        }
+        eng.reset();
+    }
+}
+
+TEST_F(PhysicsTest, ContactsOfADestroyedSideAreNotDelivered) {
+    // A's handler destroys B, whose contacts with the zone were found in the same step.
+    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false) + ", " + Body("A", 5, false, true, R"(, "destroyOnEnter": "B")") +
+                         ", " + Body("B", 5, false, true) + "]}");
+    Boot();
+    eng->Frame();
+    MoveTo("A", 0.5f);
+    MoveTo("B", -0.5f);
+    eng->Frames(2);
+    EXPECT_EQ(TakeLogs(), (Logs{"Zone enter A", "A enter Zone"}));
+    EXPECT_EQ(eng->physics.ContactCount(), 1u);
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(PhysicsTest, HandlerDestroyingTheOtherSideStopsThatSidesCall) {
+    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false, R"(, "destroyOnEnter": "Tank")") + ", " +
+                         Body("Tank", 0.5, false, true) + "]}");
+    Boot();
+    eng->Frames(2);
+    EXPECT_EQ(TakeLogs(), (Logs{"Zone enter Tank"}));
+}
+
+TEST_F(PhysicsTest, LinecastAndRaycastMeasureToTheNearestSolidCollider) {
+    AddScene("Main", R"({"nodes": [
+      {"name": "Rock", "position": [0, 0, 5], "components": [{"type": "SphereCollider", "radius": 1}]},
+      {"name": "Wall", "position": [0, 0, 10], "components": [{"type": "BoxCollider", "size": [4, 4, 2]}]},
+      {"name": "Mist", "position": [0, 0, 2], "components": [{"type": "SphereCollider", "radius": 1, "isTrigger": true}]},
+      {"name": "Off", "position": [0, 0, 1], "active": false, "components": [{"type": "SphereCollider", "radius": 0.5}]}]})");
+    Boot();
+    engine::Physics& physics = eng->physics;
+    struct Case {
+        engine::Vec3 from, to;
+        std::optional<float> distance;
+    };
+    const Case lines[] = {
+        {{0, 0, 0}, {0, 0, 20}, 4.0f},    // the rock before the wall; the trigger and the inactive one do not count
+        {{0, 0, 0}, {0, 0, 3.9f}, {}},    // ends short of the rock
+        {{0, 0, 7}, {0, 0, 20}, 2.0f},    // past the rock: the wall's face at z = 9
+        {{0, 0, 5}, {0, 0, 20}, 0.0f},    // starting inside the rock
+        {{3, 0, 0}, {3, 0, 20}, {}},      // beside both
+        {{0, 0, 20}, {0, 0, 0}, 9.0f},    // from the far side: the wall's back at z = 11
+    };
+    for (const Case& c : lines) {
+        std::optional<float> got = physics.Linecast(c.from, c.to);
+        ASSERT_EQ(got.has_value(), c.distance.has_value()) << "from z " << c.from.z << " to z " << c.to.z;
+        if (got) {
+            EXPECT_NEAR(*got, *c.distance, 1e-4) << "from z " << c.from.z << " to z " << c.to.z;
+        }
+    }
+
+    auto hit = physics.Raycast({0, 0, 0}, {0, 0, 3}, 100);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->distance, 4, 1e-4) << "the direction need not be of length 1";
+    EXPECT_EQ(hit->collider, &ColliderOf("Rock"));
+    EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, 1}, 3.5f));
+    EXPECT_FALSE(physics.Raycast({0, 0, 0}, {0, 0, 0}, 100));
+    auto wall = physics.Raycast({0, 0, 7}, {0, 0, 1}, 100);
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(wall->collider, &ColliderOf("Wall"));
+    EXPECT_NEAR(wall->distance, 2, 1e-4);
+}
+
+}  // namespace
