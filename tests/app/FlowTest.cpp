@@ -15,7 +15,8 @@ const std::filesystem::path kSource = STEELDUNE_SOURCE_DIR;
 std::vector<std::string> Scripts() {
     std::vector<std::string> scripts{"examples/demo.script"};
     std::vector<std::string> flows;
-    for (const auto& e : std::filesystem::directory_iterator(kSource / "tests/flows"))
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(kSource / "tests/flows", ec))
         if (e.path().extension() == ".script") flows.push_back("tests/flows/" + e.path().filename().string());
     std::sort(flows.begin(), flows.end());
     scripts.insert(scripts.end(), flows.begin(), flows.end());
