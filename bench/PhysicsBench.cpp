@@ -114,9 +114,10 @@ void BM_TriggerFrameWithChurn(benchmark::State& state) {
     for (auto _ : state) {
         scene.Move();
         for (int i = 0; i < respawns; ++i, next = (next + 7919) % size_t(count)) {
+            ProxyFlags flags = scene.bp.FlagsOf(scene.ids[next]);
             scene.bp.Remove(scene.ids[next]);
             scene.positions[next] = {rng.Uniform(0, scene.side), rng.Uniform(0, 1), rng.Uniform(0, scene.side)};
-            scene.ids[next] = scene.bp.Add(Sphere{scene.positions[next], Scene::kRadius}, {next % 2 == 0, true}, 0);
+            scene.ids[next] = scene.bp.Add(Sphere{scene.positions[next], Scene::kRadius}, flags, 0);
         }
         scene.bp.FindPairs(scene.current);
         DiffPairs(scene.previous, scene.current, scene.entered, scene.exited);

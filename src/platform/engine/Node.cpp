@@ -110,7 +110,7 @@ std::string Node::Path() const {
         for (const auto& s : siblings)
             if (s->name == n->name) ++same;
         if (same > 1 && n->parent)
-            parts.push_back("#" + std::to_string(n->SiblingIndex()));
+            parts.push_back(std::string(1, '#').append(std::to_string(n->SiblingIndex())));
         else
             parts.push_back(n->name);
     }

@@ -79,6 +79,10 @@ void Physics::Step(Engine& engine) {
         m.broadphase.SetFlags(c->proxy, {c->isTrigger, c->moving});
     }
     m.broadphase.FindPairs(m.current);
+    // Room for every pair to start or end at once, so a burst of contacts allocates only when the
+    // number of overlaps itself reaches a new peak.
+    m.entered.reserve(m.current.size());
+    m.exited.reserve(m.previous.size());
     DiffPairs(m.previous, m.current, m.entered, m.exited);
     std::swap(m.previous, m.current);
     Deliver(engine);

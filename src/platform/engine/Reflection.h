@@ -495,27 +495,13 @@ class ClassBuilder {
     }
     template <class R, class... A>
     ClassBuilder& Op(std::string name, R (T::*fn)(A...)) {
-        OpInfo op;
-        op.name = name;
-        op.params = {&TypeOf<std::decay_t<A>>()...};
-        if constexpr (sizeof...(A) == 0 && std::is_void_v<R>) op.memberPointer = fn;
-        op.bind = [fn, name](const json& args, ReadContext& ctx) -> std::optional<BoundCall> {
-            constexpr size_t n = sizeof...(A);
-            if (!args.is_array() || args.size() != n) {
-                ctx.Error(std::to_string(n) + (n == 1 ? " argument" : " arguments") + ArgList<A...>(), args);
-                return std::nullopt;
-            }
-            std::tuple<std::decay_t<A>...> values;
-            bool ok = ReadArgs(args, values, ctx, std::index_sequence_for<A...>{});
-            if (!ok) return std::nullopt;
-            return BoundCall([fn, values](Component& c) { std::apply([&](const auto&... v) { (static_cast<T&>(c).*fn)(v...); }, values); });
-        };
-        info.ops.push_back(std::move(op));
-        return *this;
+        std::any memberPointer;
+        if constexpr (sizeof...(A) == 0 && std::is_void_v<R>) memberPointer = fn;
+        return AddOp<A...>(std::move(name), fn, std::move(memberPointer));
     }
     template <class R, class... A>
     ClassBuilder& Op(std::string name, R (T::*fn)(A...) const) {
-        return Op(std::move(name), reinterpret_cast<R (T::*)(A...)>(fn));
+        return AddOp<A...>(std::move(name), fn, {});
     }
     // Takes over everything a base class describes.
     template <class B>
@@ -530,6 +516,26 @@ class ClassBuilder {
     }
 
    private:
+    template <class... A, class Fn>
+    ClassBuilder& AddOp(std::string name, Fn fn, std::any memberPointer) {
+        OpInfo op;
+        op.name = name;
+        op.params = {&TypeOf<std::decay_t<A>>()...};
+        op.memberPointer = std::move(memberPointer);
+        op.bind = [fn](const json& args, ReadContext& ctx) -> std::optional<BoundCall> {
+            constexpr size_t n = sizeof...(A);
+            if (!args.is_array() || args.size() != n) {
+                ctx.Error(std::to_string(n) + (n == 1 ? " argument" : " arguments") + ArgList<A...>(), args);
+                return std::nullopt;
+            }
+            std::tuple<std::decay_t<A>...> values;
+            bool ok = ReadArgs(args, values, ctx, std::index_sequence_for<A...>{});
+            if (!ok) return std::nullopt;
+            return BoundCall([fn, values](Component& c) { std::apply([&](const auto&... v) { (static_cast<T&>(c).*fn)(v...); }, values); });
+        };
+        info.ops.push_back(std::move(op));
+        return *this;
+    }
     template <class... A>
     static std::string ArgList() {
         std::string s;

@@ -94,6 +94,7 @@ class SceneParser {
             const TemplateDesc* td = t.is_string() ? Template(t.get<std::string>()) : nullptr;
             if (!td) return ctx.Error("the name of a template of this file", t), false;
             d = td->root;
+            d.templateRoot = td->root.name;
         } else if (j.contains("fields")) {
             ReadContext::Scope s(ctx, "fields");
             ctx.ErrorMessage("expected \"fields\" only on a node made from a template, found it on a plain node");
@@ -437,6 +438,10 @@ class SceneBuilder::Context : public ReadContext {
    public:
     Context(Engine& engine) : engine(engine) {}
     Node* FindNode(const std::string& path) override {
+        if (copy) {
+            std::string_view first = std::string_view(path).substr(0, path.find('/'));
+            if (first == *copyRoot) return FindPath({copy}, copy->Name() + path.substr(first.size()), &why);
+        }
         return FindPath(roots, path, &why);
     }
     const TemplateDesc* FindTemplate(const std::string& name) override {
@@ -449,14 +454,20 @@ class SceneBuilder::Context : public ReadContext {
     Engine& engine;
     std::vector<Node*> roots;
     const SceneDesc* scene = nullptr;
+    Node* copy = nullptr;
+    const std::string* copyRoot = nullptr;
 };
 
 SceneBuilder::SceneBuilder(Engine& engine, const std::string& file, std::vector<LoadError>& errors)
     : engine(engine), file(file), errors(errors) {}
 
-std::unique_ptr<Node> SceneBuilder::Create(const NodeDesc& desc,
-                                           std::vector<std::pair<const ComponentDesc*, Component*>>& pending) {
+std::unique_ptr<Node> SceneBuilder::Create(const NodeDesc& desc, std::vector<Pending>& pending, Node* copy,
+                                           const std::string* copyRoot) {
     auto node = std::make_unique<Node>(engine, desc.name);
+    if (!desc.templateRoot.empty()) {
+        copy = node.get();
+        copyRoot = &desc.templateRoot;
+    }
     node->tag = desc.tag;
     node->activeSelf = desc.active;
     node->localPosition = desc.position;
@@ -471,19 +482,21 @@ std::unique_ptr<Node> SceneBuilder::Create(const NodeDesc& desc,
         }
         c->node = node.get();
         c->classInfo = cd.cls;
-        pending.emplace_back(&cd, c.get());
+        pending.push_back({&cd, c.get(), copy, copyRoot});
         node->components.push_back(std::move(c));
     }
-    for (const auto& child : desc.children) node->AddChild(Create(child, pending));
+    for (const auto& child : desc.children) node->AddChild(Create(child, pending, copy, copyRoot));
     return node;
 }
 
-bool SceneBuilder::Apply(std::vector<std::pair<const ComponentDesc*, Component*>>& pending, Context& ctx) {
+bool SceneBuilder::Apply(std::vector<Pending>& pending, Context& ctx) {
     size_t before = errors.size();
     ctx.file = file;
     ctx.errors = &errors;
-    for (auto& [cd, c] : pending) {
+    for (auto& [cd, c, copy, copyRoot] : pending) {
         ctx.pointer = cd->pointer;
+        ctx.copy = copy;
+        ctx.copyRoot = copyRoot;
         for (auto it = cd->fields.begin(); it != cd->fields.end(); ++it) {
             const FieldInfo* f = cd->cls->FindField(it.key());
             if (!f || !f->configured) continue;  // reported while parsing
@@ -495,10 +508,10 @@ bool SceneBuilder::Apply(std::vector<std::pair<const ComponentDesc*, Component*>
 }
 
 std::vector<std::unique_ptr<Node>> SceneBuilder::Build(const std::vector<NodeDesc>& roots, const SceneDesc* scene) {
-    std::vector<std::pair<const ComponentDesc*, Component*>> pending;
+    std::vector<Pending> pending;
     std::vector<std::unique_ptr<Node>> built;
     size_t before = errors.size();
-    for (const auto& r : roots) built.push_back(Create(r, pending));
+    for (const auto& r : roots) built.push_back(Create(r, pending, nullptr, nullptr));
     Context ctx(engine);
     ctx.scene = scene;
     for (auto& n : built) ctx.roots.push_back(n.get());
@@ -508,9 +521,15 @@ std::vector<std::unique_ptr<Node>> SceneBuilder::Build(const std::vector<NodeDes
 }
 
 std::unique_ptr<Node> SceneBuilder::BuildTemplate(const TemplateDesc& desc, const SceneDesc* scene) {
-    std::vector<std::pair<const ComponentDesc*, Component*>> pending;
+    std::vector<Pending> pending;
     size_t before = errors.size();
-    std::unique_ptr<Node> node = Create(desc.root, pending);
+    std::unique_ptr<Node> node = Create(desc.root, pending, nullptr, nullptr);
+    // References that start at the template's root point into this copy.
+    for (auto& p : pending)
+        if (!p.copy) {
+            p.copy = node.get();
+            p.copyRoot = &desc.root.name;
+        }
     Context ctx(engine);
     ctx.scene = scene;
     ctx.roots.push_back(node.get());

@@ -39,6 +39,9 @@ struct NodeDesc {
     std::vector<ComponentDesc> components;
     std::vector<NodeDesc> children;
     std::string pointer;
+    // On a copy of a template: the template root's name. References inside the copy that start
+    // with it point into this copy, whatever the copy is called and however many copies exist.
+    std::string templateRoot;
 };
 
 struct TemplateDesc {
@@ -100,8 +103,15 @@ class SceneBuilder {
 
    private:
     class Context;
-    std::unique_ptr<Node> Create(const NodeDesc& desc, std::vector<std::pair<const ComponentDesc*, Component*>>& pending);
-    bool Apply(std::vector<std::pair<const ComponentDesc*, Component*>>& pending, Context& ctx);
+    struct Pending {
+        const ComponentDesc* desc;
+        Component* component;
+        Node* copy;                     // the template copy the component belongs to, if any
+        const std::string* copyRoot;    // that template's root name
+    };
+    std::unique_ptr<Node> Create(const NodeDesc& desc, std::vector<Pending>& pending, Node* copy,
+                                 const std::string* copyRoot);
+    bool Apply(std::vector<Pending>& pending, Context& ctx);
 
     Engine& engine;
     std::string file;

@@ -7,9 +7,9 @@ namespace {
 using Logs = std::vector<std::string>;
 
 // Logs "NODE enter OTHER" / "NODE exit OTHER"; optionally destroys a node when it enters something.
-class ContactLog : public engine::Component {
+class PhysicsContactLog : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<ContactLog>& c) { c.Configured("destroyOnEnter", &ContactLog::destroyOnEnter); }
+    static void Describe(engine::ClassBuilder<PhysicsContactLog>& c) { c.Configured("destroyOnEnter", &PhysicsContactLog::destroyOnEnter); }
     engine::Ref<engine::Node> destroyOnEnter;
 
    protected:
@@ -22,11 +22,11 @@ class ContactLog : public engine::Component {
 
 class PhysicsTest : public enginetest::EngineFixture {
    protected:
-    PhysicsTest() { engine::TypeRegistry::Global().Register<ContactLog>("ContactLog"); }
+    PhysicsTest() { engine::TypeRegistry::Global().Register<PhysicsContactLog>("PhysicsContactLog"); }
     static std::string Body(const std::string& name, double x, bool trigger, bool moving, const std::string& extra = "") {
         return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) +
                R"(, 0, 0], "components": [{"type": "SphereCollider", "isTrigger": )" + (trigger ? "true" : "false") +
-               R"(, "moving": )" + (moving ? "true" : "false") + R"(}, {"type": "ContactLog")" + extra + "}]}";
+               R"(, "moving": )" + (moving ? "true" : "false") + R"(}, {"type": "PhysicsContactLog")" + extra + "}]}";
     }
     void MoveTo(const std::string& node, float x) { NodeAt(node).localPosition = {x, 0, 0}; }
     engine::Collider& ColliderOf(const std::string& node) { return *NodeAt(node).GetComponent<engine::Collider>(); }

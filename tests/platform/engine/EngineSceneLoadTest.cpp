@@ -11,10 +11,10 @@ using enginetest::TraceProbe;
 using Logs = std::vector<std::string>;
 
 // Requests a load in Start and/or in its first Update, and says which scene it is still in.
-class SceneHopper : public engine::Component {
+class SceneLoadHopper : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<SceneHopper>& c) {
-        c.Configured("onStart", &SceneHopper::onStart).Configured("onUpdate", &SceneHopper::onUpdate);
+    static void Describe(engine::ClassBuilder<SceneLoadHopper>& c) {
+        c.Configured("onStart", &SceneLoadHopper::onStart).Configured("onUpdate", &SceneLoadHopper::onUpdate);
     }
     std::string onStart, onUpdate;
 
@@ -35,9 +35,9 @@ class SceneHopper : public engine::Component {
 };
 
 // Reloads its own scene from Start until it has started limit times.
-class SceneChain : public engine::Component {
+class SceneLoadChain : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<SceneChain>& c) { c.Configured("limit", &SceneChain::limit); }
+    static void Describe(engine::ClassBuilder<SceneLoadChain>& c) { c.Configured("limit", &SceneLoadChain::limit); }
     static inline int starts = 0;
     int limit = 0;
 
@@ -47,10 +47,10 @@ class SceneChain : public engine::Component {
     }
 };
 
-class ScenePinger : public engine::Component {
+class SceneLoadPinger : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<ScenePinger>& c) {
-        c.Configured("label", &ScenePinger::label).Configured("keep", &ScenePinger::keep).Op("Ping", &ScenePinger::Ping);
+    static void Describe(engine::ClassBuilder<SceneLoadPinger>& c) {
+        c.Configured("label", &SceneLoadPinger::label).Configured("keep", &SceneLoadPinger::keep).Op("Ping", &SceneLoadPinger::Ping);
     }
     std::string label;
     bool keep = false;
@@ -60,14 +60,14 @@ class ScenePinger : public engine::Component {
     void Awake() override {
         if (keep) GetNode().KeepAlive();
     }
-    void Start() override { Invoke(&ScenePinger::Ping, 0.25); }
+    void Start() override { Invoke(&SceneLoadPinger::Ping, 0.25); }
 };
 
 // The usual singleton: the first one survives loads, a later copy removes itself.
-class SceneSingleton : public engine::Component {
+class SceneLoadSingleton : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<SceneSingleton>& c) { c.Configured("id", &SceneSingleton::id); }
-    static inline engine::Ref<SceneSingleton> Instance;
+    static void Describe(engine::ClassBuilder<SceneLoadSingleton>& c) { c.Configured("id", &SceneLoadSingleton::id); }
+    static inline engine::Ref<SceneLoadSingleton> Instance;
     std::string id;
 
    protected:
@@ -93,10 +93,10 @@ class SceneSingleton : public engine::Component {
     bool updated = false;
 };
 
-class SceneLocal : public engine::Component {
+class SceneLoadLocal : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<SceneLocal>&) {}
-    static inline engine::Ref<SceneLocal> Instance;
+    static void Describe(engine::ClassBuilder<SceneLoadLocal>&) {}
+    static inline engine::Ref<SceneLoadLocal> Instance;
     int hits = 0;
 
    protected:
@@ -104,18 +104,18 @@ class SceneLocal : public engine::Component {
 };
 
 // Leaves debris behind when it goes.
-class SceneLitter : public engine::Component {
+class SceneLoadLitter : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<SceneLitter>&) {}
+    static void Describe(engine::ClassBuilder<SceneLoadLitter>&) {}
 
    protected:
     void OnDestroy() override { GetEngine().CreateNode("Debris").AddComponent<TraceProbe>(); }
 };
 
-class SceneShell : public engine::Component {
+class SceneLoadShell : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<SceneShell>& c) {
-        c.Configured("speed", &SceneShell::speed).Configured("tip", &SceneShell::tip);
+    static void Describe(engine::ClassBuilder<SceneLoadShell>& c) {
+        c.Configured("speed", &SceneLoadShell::speed).Configured("tip", &SceneLoadShell::tip);
     }
     float speed = 0;
     engine::Ref<engine::Node> tip;
@@ -125,23 +125,23 @@ class SceneLoadTest : public enginetest::EngineFixture {
    protected:
     SceneLoadTest() {
         auto& types = engine::TypeRegistry::Global();
-        types.Register<SceneHopper>("SceneHopper");
-        types.Register<SceneChain>("SceneChain");
-        types.Register<ScenePinger>("ScenePinger");
-        types.Register<SceneSingleton>("SceneSingleton");
-        types.Register<SceneLocal>("SceneLocal");
-        types.Register<SceneLitter>("SceneLitter");
-        types.Register<SceneShell>("SceneShell");
-        SceneChain::starts = 0;
-        SceneSingleton::Instance = nullptr;
+        types.Register<SceneLoadHopper>("SceneLoadHopper");
+        types.Register<SceneLoadChain>("SceneLoadChain");
+        types.Register<SceneLoadPinger>("SceneLoadPinger");
+        types.Register<SceneLoadSingleton>("SceneLoadSingleton");
+        types.Register<SceneLoadLocal>("SceneLoadLocal");
+        types.Register<SceneLoadLitter>("SceneLoadLitter");
+        types.Register<SceneLoadShell>("SceneLoadShell");
+        SceneLoadChain::starts = 0;
+        SceneLoadSingleton::Instance = nullptr;
     }
     int Loads(const std::string& scene) const { return int(std::count(printed.begin(), printed.end(), "[scene] " + scene)); }
 };
 
 TEST_F(SceneLoadTest, LoadTakesEffectAfterTheFrameAndALoadFromStartCompletesRightAfter) {
-    AddScene("A", R"({"nodes": [{"name": "Hop", "components": [{"type": "SceneHopper", "onUpdate": "B"}]},
+    AddScene("A", R"({"nodes": [{"name": "Hop", "components": [{"type": "SceneLoadHopper", "onUpdate": "B"}]},
                                  {"name": "A2", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
-    AddScene("B", R"({"nodes": [{"name": "Hop", "components": [{"type": "SceneHopper", "onStart": "C"}]},
+    AddScene("B", R"({"nodes": [{"name": "Hop", "components": [{"type": "SceneLoadHopper", "onStart": "C"}]},
                                  {"name": "B", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
     AddScene("C", R"({"nodes": [{"name": "C", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
     Boot();
@@ -164,8 +164,8 @@ TEST_F(SceneLoadTest, AtMostEightLoadsInARow) {
         SCOPED_TRACE("limit " + std::to_string(c.limit));
         library = engine::SceneLibrary();
         printed.clear();
-        SceneChain::starts = 0;
-        AddScene("Loop", R"({"nodes": [{"name": "L", "components": [{"type": "SceneChain", "limit": )" + std::to_string(c.limit) + "}]}]}");
+        SceneLoadChain::starts = 0;
+        AddScene("Loop", R"({"nodes": [{"name": "L", "components": [{"type": "SceneLoadChain", "limit": )" + std::to_string(c.limit) + "}]}]}");
         Boot();
         eng->Frames(2);
         EXPECT_EQ(Loads("Loop"), c.loads);
@@ -176,10 +176,10 @@ TEST_F(SceneLoadTest, AtMostEightLoadsInARow) {
 }
 
 TEST_F(SceneLoadTest, KeptAndBootNodesSurviveWithTheirDelayedCallsTheRestGoFirst) {
-    SetBootScene(R"({"nodes": [{"name": "Services", "components": [{"type": "ScenePinger", "label": "boot"}]}]})");
+    SetBootScene(R"({"nodes": [{"name": "Services", "components": [{"type": "SceneLoadPinger", "label": "boot"}]}]})");
     AddScene("A", R"({"nodes": [
-      {"name": "Keeper", "components": [{"type": "ScenePinger", "label": "kept", "keep": true}, {"type": "EngineFixtureTraceProbe"}]},
-      {"name": "Local", "components": [{"type": "ScenePinger", "label": "local"}, {"type": "EngineFixtureTraceProbe"}]}]})");
+      {"name": "Keeper", "components": [{"type": "SceneLoadPinger", "label": "kept", "keep": true}, {"type": "EngineFixtureTraceProbe"}]},
+      {"name": "Local", "components": [{"type": "SceneLoadPinger", "label": "local"}, {"type": "EngineFixtureTraceProbe"}]}]})");
     AddScene("B", R"({"nodes": [{"name": "Fresh", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
     Boot();
     EXPECT_EQ(TakeLogs(), (Logs{"Keeper.Awake", "Keeper.OnEnable", "Local.Awake", "Local.OnEnable", "Keeper.Start", "Local.Start"}))
@@ -196,9 +196,9 @@ TEST_F(SceneLoadTest, KeptAndBootNodesSurviveWithTheirDelayedCallsTheRestGoFirst
 }
 
 TEST_F(SceneLoadTest, DuplicateSingletonDestroyedInItsAwakeGetsNothingMore) {
-    AddScene("A", R"({"nodes": [{"name": "Music", "components": [{"type": "SceneSingleton", "id": "first"}]},
+    AddScene("A", R"({"nodes": [{"name": "Music", "components": [{"type": "SceneLoadSingleton", "id": "first"}]},
                                  {"name": "After", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
-    AddScene("B", R"({"nodes": [{"name": "Music", "components": [{"type": "SceneSingleton", "id": "copy"}]},
+    AddScene("B", R"({"nodes": [{"name": "Music", "components": [{"type": "SceneLoadSingleton", "id": "copy"}]},
                                  {"name": "Next", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
     Boot();
     eng->Frame();
@@ -209,20 +209,20 @@ TEST_F(SceneLoadTest, DuplicateSingletonDestroyedInItsAwakeGetsNothingMore) {
     eng->Frames(3);
     EXPECT_EQ(TakeLogs(), (Logs{"After.OnDisable", "After.OnDestroy", "copy.Awake", "Next.Awake", "Next.OnEnable", "Next.Start",
                                 "copy.OnDestroy"}));
-    EXPECT_EQ(SceneSingleton::Instance->id, "first");
+    EXPECT_EQ(SceneLoadSingleton::Instance->id, "first");
 }
 
 TEST_F(SceneLoadTest, StaticInstanceOfAnUnloadedSceneReadsEmpty) {
-    AddScene("A", R"({"nodes": [{"name": "Local", "components": [{"type": "SceneLocal"}]}]})");
+    AddScene("A", R"({"nodes": [{"name": "Local", "components": [{"type": "SceneLoadLocal"}]}]})");
     AddScene("B", R"({"nodes": [{"name": "Other"}]})");
     Boot();
-    ASSERT_TRUE(SceneLocal::Instance);
-    SceneLocal::Instance->hits = 1;
+    ASSERT_TRUE(SceneLoadLocal::Instance);
+    SceneLoadLocal::Instance->hits = 1;
     eng->scenes.LoadScene("B");
     eng->Frame();
-    EXPECT_FALSE(SceneLocal::Instance);
-    EXPECT_EQ(SceneLocal::Instance.Get(), nullptr);
-    EXPECT_THROW(SceneLocal::Instance->hits++, engine::NullReferenceError);
+    EXPECT_FALSE(SceneLoadLocal::Instance);
+    EXPECT_EQ(SceneLoadLocal::Instance.Get(), nullptr);
+    EXPECT_THROW(SceneLoadLocal::Instance->hits++, engine::NullReferenceError);
 }
 
 TEST_F(SceneLoadTest, RefsReadEmptyAtOnceWhenTheirTargetIsDestroyedAndStayEmpty) {
@@ -249,7 +249,7 @@ TEST_F(SceneLoadTest, RefsReadEmptyAtOnceWhenTheirTargetIsDestroyedAndStayEmpty)
 }
 
 TEST_F(SceneLoadTest, NodesCreatedWhileASceneEndsGoWithIt) {
-    AddScene("A", R"({"nodes": [{"name": "Crate", "components": [{"type": "SceneLitter"}]}]})");
+    AddScene("A", R"({"nodes": [{"name": "Crate", "components": [{"type": "SceneLoadLitter"}]}]})");
     AddScene("B", R"({"nodes": [{"name": "Clean", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
     Boot();
     eng->scenes.LoadScene("B");
@@ -273,20 +273,20 @@ TEST_F(SceneLoadTest, ShutdownTearsDownSurvivorsWithStartsStillQueued) {
 
 TEST_F(SceneLoadTest, TemplateCopiesAtAPositionAndRotationWithSceneOverrides) {
     AddScene("A", R"({"nodes": [
-      {"template": "Shell", "position": [1, 2, 3], "fields": {"SceneShell": {"speed": 9}}},
+      {"template": "Shell", "position": [1, 2, 3], "fields": {"SceneLoadShell": {"speed": 9}}},
       {"name": "Launcher", "position": [0, 0, -5]}],
-     "templates": {"Shell": {"name": "Shell", "components": [{"type": "SceneShell", "speed": 5, "tip": "Shell/Tip"}],
+     "templates": {"Shell": {"name": "Shell", "components": [{"type": "SceneLoadShell", "speed": 5, "tip": "Shell/Tip"}],
                              "children": [{"name": "Tip", "position": [0, 0, 1]}]}}})");
     Boot();
     engine::Node& placed = NodeAt("Shell");
-    EXPECT_EQ(placed.GetComponent<SceneShell>()->speed, 9);
+    EXPECT_EQ(placed.GetComponent<SceneLoadShell>()->speed, 9);
     EXPECT_EQ(placed.WorldPosition(), (engine::Vec3{1, 2, 3}));
 
     engine::Quat yaw90 = engine::AxisAngle({0, 1, 0}, 90);
     engine::Node& a = eng->Instantiate("Shell", {4, 0, 0}, yaw90);
     engine::Node& b = eng->Instantiate("Shell", {0, 0, 0}, {}, &NodeAt("Launcher"));
     for (engine::Node* copy : {&a, &b}) {
-        auto* shell = copy->GetComponent<SceneShell>();
+        auto* shell = copy->GetComponent<SceneLoadShell>();
         ASSERT_NE(shell, nullptr);
         EXPECT_EQ(shell->speed, 5) << "a copy takes the template's values, not a scene node's overrides";
         EXPECT_EQ(shell->tip.Get(), &copy->Child(0)) << "references inside a template point into its own copy";
@@ -298,6 +298,20 @@ TEST_F(SceneLoadTest, TemplateCopiesAtAPositionAndRotationWithSceneOverrides) {
     EXPECT_EQ(b.Parent(), &NodeAt("Launcher"));
     EXPECT_NEAR(b.WorldPosition().z, 0, 1e-5) << "the position is a world position also under a parent";
     EXPECT_THROW(eng->Instantiate("Missing", {}, {}), std::invalid_argument);
+}
+
+TEST_F(SceneLoadTest, ReferencesInsideEachPlacedCopyPointIntoThatCopy) {
+    AddScene("A", R"({"nodes": [
+      {"template": "Shell"}, {"template": "Shell"}, {"template": "Shell", "name": "Renamed"}],
+     "templates": {"Shell": {"name": "Shell", "components": [{"type": "SceneLoadShell", "tip": "Shell/Tip"}],
+                             "children": [{"name": "Tip"}]}}})");
+    Boot();
+    ASSERT_EQ(eng->Roots().size(), 3u);
+    for (const auto& copy : eng->Roots()) {
+        auto* shell = copy->GetComponent<SceneLoadShell>();
+        ASSERT_NE(shell, nullptr);
+        EXPECT_EQ(shell->tip.Get(), &copy->Child(0)) << copy->Name();
+    }
 }
 
 }  // namespace
