@@ -103,14 +103,20 @@ void Node::KeepAlive() { engine->KeepAlive(*this); }
 
 std::string Node::Path() const {
     // Names along the way; "#N" where a sibling has the same name, so the path finds this node.
+    // Root paths count the active scene's roots, then the survivors, as paths are looked up.
     std::vector<std::string> parts;
     for (const Node* n = this; n; n = n->parent) {
-        const auto& siblings = n->parent ? n->parent->children : (n->keptAlive ? engine->Survivors() : engine->Roots());
         int same = 0;
-        for (const auto& s : siblings)
-            if (s->name == n->name) ++same;
-        if (same > 1 && n->parent)
-            parts.push_back(std::string(1, '#').append(std::to_string(n->SiblingIndex())));
+        int index = n->SiblingIndex();
+        if (n->parent) {
+            for (const auto& s : n->parent->children) same += s->name == n->name;
+        } else {
+            for (const auto* list : {&engine->Roots(), &engine->Survivors()})
+                for (const auto& s : *list) same += s->name == n->name;
+            if (n->keptAlive) index += int(engine->Roots().size());
+        }
+        if (same > 1)
+            parts.push_back(std::string(1, '#').append(std::to_string(index)));
         else
             parts.push_back(n->name);
     }
