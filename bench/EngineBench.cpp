@@ -12,22 +12,8 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/store/PrefStore.h"
+#include "tests/support/AllocationCounter.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-// GCC pairs the inlined malloc with these frees and warns, though they are the matching replacements.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -144,13 +130,13 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     // Each mover crosses its 20 m lane within 20 s; after 50 s every container has grown to the
     // size the scene needs.
     game.eng->Frames(3000);
-    long before = allocations.load();
+    size_t before = testsupport::Allocations();
     long frames = 0;
     for (auto _ : state) {
         game.eng->Frame();
         ++frames;
     }
-    state.counters["allocs_per_frame"] = double(allocations.load() - before) / double(frames);
+    state.counters["allocs_per_frame"] = double(testsupport::Allocations() - before) / double(frames);
     state.counters["contacts"] = double(game.eng->physics.ContactCount());
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Arg(200);
