@@ -74,35 +74,28 @@ void SetCounters(benchmark::State& state, int count, size_t pairs) {
 }
 
 // One frame of trigger detection: move everything, find pairs, turn them into enter/exit events.
-void BM_TriggerFrame(benchmark::State& state) {
+size_t DetectionFrame(Scene& scene, bool allPairs) {
+    scene.Move();
+    if (allPairs)
+        scene.bp.FindPairsAllPairs(scene.current);
+    else
+        scene.bp.FindPairs(scene.current);
+    DiffPairs(scene.previous, scene.current, scene.entered, scene.exited);
+    benchmark::DoNotOptimize(scene.entered.data());
+    std::swap(scene.previous, scene.current);
+    return scene.previous.size();
+}
+
+void TriggerFrames(benchmark::State& state, bool allPairs) {
     const int count = int(state.range(0));
     Scene scene(count, int(state.range(1)));
     size_t pairs = 0;
-    for (auto _ : state) {
-        scene.Move();
-        scene.bp.FindPairs(scene.current);
-        DiffPairs(scene.previous, scene.current, scene.entered, scene.exited);
-        pairs += scene.current.size();
-        benchmark::DoNotOptimize(scene.entered.data());
-        std::swap(scene.previous, scene.current);
-    }
+    for (auto _ : state) pairs += DetectionFrame(scene, allPairs);
     SetCounters(state, count, pairs);
 }
 
-void BM_TriggerFrameAllPairs(benchmark::State& state) {
-    const int count = int(state.range(0));
-    Scene scene(count, int(state.range(1)));
-    size_t pairs = 0;
-    for (auto _ : state) {
-        scene.Move();
-        scene.bp.FindPairsAllPairs(scene.current);
-        DiffPairs(scene.previous, scene.current, scene.entered, scene.exited);
-        pairs += scene.current.size();
-        benchmark::DoNotOptimize(scene.entered.data());
-        std::swap(scene.previous, scene.current);
-    }
-    SetCounters(state, count, pairs);
-}
+void BM_TriggerFrame(benchmark::State& state) { TriggerFrames(state, false); }
+void BM_TriggerFrameAllPairs(benchmark::State& state) { TriggerFrames(state, true); }
 
 // As above with 1% of the colliders despawning and respawning elsewhere every frame.
 void BM_TriggerFrameWithChurn(benchmark::State& state) {

@@ -47,6 +47,30 @@ class RunProbe : public engine::Component {
     void Update() override { ++updates; }
 };
 
+// Logs what each frame's input reads, and the links tapped on its label.
+class InputProbe : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<InputProbe>&) {}
+
+   protected:
+    void Start() override {
+        if (auto* label = GetNode().GetComponent<engine::LinkText>())
+            label->onLinkClicked.AddListener(this, "Link", [this](const std::string& name) { Log("link " + name); });
+    }
+    void Update() override {
+        const engine::Input& in = GetInput();
+        std::string line;
+        if (in.GetKeyDown("Space")) line += " down";
+        if (in.GetKey("Space")) line += " held";
+        if (in.GetKeyUp("Space")) line += " up";
+        if (float v = in.GetAxis("Horizontal"); v != 0) line += " axis=" + std::to_string(int(v * 10));
+        for (const auto& t : in.Touches())
+            line += " touch" + std::to_string(t.id) + "=" + std::to_string(int(t.phase)) + "@" + std::to_string(int(t.x));
+        if (in.GetMouseButtonDown(1)) line += " mouse1down";
+        if (!line.empty()) Log("frame" + line);
+    }
+};
+
 const char* kScene = R"({"nodes": [
   {"name": "Canvas", "children": [
      {"name": "Title", "components": [{"type": "Text", "text": "Hello\nworld \\ end"}]},
@@ -56,14 +80,18 @@ const char* kScene = R"({"nodes": [
      {"name": "Stuck", "components": [{"type": "Button", "interactable": false}]},
      {"name": "Bar"}
   ]},
-  {"name": "Probe", "position": [10, 0, 0], "components": [{"type": "RunProbe", "speed": 1.5, "message": "hi",
+  {"name": "Probe", "position": [10, 0, 0], "children": [{"name": "Nose", "position": [0, 0, 1]}], "components": [{"type": "RunProbe", "speed": 1.5, "message": "hi",
      "target": "Canvas/Title", "entries": [{"node": "Canvas/Bar", "weight": 0.25}, {"node": null, "weight": 2}]}]},
-  {"name": "Other", "components": [{"type": "RunProbe"}]}
+  {"name": "Other", "components": [{"type": "RunProbe"}]},
+  {"name": "Pad", "components": [{"type": "InputProbe"}, {"type": "LinkText", "text": "<link=\"terms\">Terms</link>"}]}
 ]})";
 
 class RunnerTest : public ::testing::Test {
    protected:
-    static void SetUpTestSuite() { engine::TypeRegistry::Global().Register<RunProbe>("RunProbe"); }
+    static void SetUpTestSuite() {
+        engine::TypeRegistry::Global().Register<RunProbe>("RunProbe");
+        engine::TypeRegistry::Global().Register<InputProbe>("InputProbe");
+    }
     void SetUp() override {
         scenes.Write("build.json", R"({"scenes": ["Main", "Second"]})");
         scenes.Write("Main.json", kScene);
@@ -172,7 +200,7 @@ TEST_F(RunnerTest, CallsTypedOperationsAndReportsTheirFaults) {
     RunResult r = Run("call Probe RunProbe.Add 5\ncall Probe RunProbe.Boom\ncall Probe RunProbe.Say \"two words\"\n"
                       "expect field Probe RunProbe.updates 5\n");
     EXPECT_EQ(r.code, 0) << r.out;
-    EXPECT_NE(r.out.find("[error] RunProbe.Boom: child 99 of \"Probe\" does not exist (it has 0)\n[log] two words\n"),
+    EXPECT_NE(r.out.find("[error] RunProbe.Boom: child 99 of \"Probe\" does not exist (it has 1)\n[log] two words\n"),
               std::string::npos)
         << r.out;
     RunResult bad = Run("call Probe RunProbe.Add five\n");
@@ -216,6 +244,44 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"call Probe RunProbe.Add\n", "-:2: RunProbe.Add takes 1 argument(s), found 0"},
                       SyntaxCase{"key hold Space\n", "-:2: usage: key down|up|press CODE"},
                       SyntaxCase{"expect active Probe yes\n", "-:2: expect active takes true or false"}));
+
+TEST_F(RunnerTest, InputLinesSetWhatTheNextFramesRead) {
+    RunResult r = Run(
+        "key press Space\nframes 3\n"
+        "axis Horizontal 0.5\ntouch began 40 0 2\nframes 2\n"
+        "touch moved 60 0 2\nmouse down 1\nframes 1\n"
+        "touch ended 60 0 2\naxis Horizontal 0\nframes 2\n"
+        "link Pad terms\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    // Phases: 0 began, 1 moved, 2 stationary, 3 ended.
+    EXPECT_NE(r.out.find("[log] frame down held\n[log] frame up\n"
+                         "[log] frame axis=5 touch2=0@40\n[log] frame axis=5 touch2=2@40\n"
+                         "[log] frame axis=5 touch2=1@60 mouse1down\n"
+                         "[log] frame touch2=3@60\n[log] link terms\n"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST_F(RunnerTest, MoveAndFaceActInWorldSpace) {
+    RunResult r = Run("move Canvas/Bar 0 0 -3\nprint pos Canvas/Bar\nmove Probe 0 0 0\nface Probe 5 0 0\nprint pos Probe/Nose\n"
+                      "face Probe Canvas/Bar\nprint pos Probe/Nose\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("[pos] Canvas/Bar=0 0 -3\n"), std::string::npos) << r.out;
+    // The nose sits one unit ahead of the probe, so it shows where the probe faces.
+    std::vector<engine::Vec3> noses;
+    for (size_t at = r.out.find("[pos] Probe/Nose="); at != std::string::npos; at = r.out.find("[pos] Probe/Nose=", at + 1)) {
+        std::istringstream in(r.out.substr(at + 17));
+        engine::Vec3 v;
+        in >> v.x >> v.y >> v.z;
+        noses.push_back(v);
+    }
+    ASSERT_EQ(noses.size(), 2u) << r.out;
+    for (auto [got, want] : {std::pair{noses[0], engine::Vec3{1, 0, 0}}, std::pair{noses[1], engine::Vec3{0, 0, -1}}}) {
+        EXPECT_NEAR(got.x, want.x, 1e-5);
+        EXPECT_NEAR(got.y, want.y, 1e-5);
+        EXPECT_NEAR(got.z, want.z, 1e-5);
+    }
+}
 
 TEST_F(RunnerTest, UnknownPathIsAScriptErrorNamingTheLine) {
     RunResult r = Run("print scene\nprint active Canvas/Nope\nprint scene\n");
