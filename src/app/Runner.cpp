@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "ads/AdsPluginScript.h"
@@ -312,7 +311,7 @@ class Runner {
 
    private:
     std::string FieldText(const Command& c, Node* node) const {
-        if (c.verb == "static" || (c.name == "expect" && c.verb == "static")) return CompactJson(c.field->write(nullptr));
+        if (c.verb == "static") return CompactJson(c.field->write(nullptr));
         return CompactJson(c.field->write(&ComponentOf(*node, *c.cls, c.args[0])));
     }
 
