@@ -10,6 +10,7 @@
 #include "ads/RewardedHandler.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lists.h"
 #include "platform/kits/TankKit.h"
 #include "platform/sdk/AnalyticsService.h"
 #include "platform/store/PrefStore.h"
@@ -21,17 +22,12 @@ constexpr std::string_view kBaseMissionScene = "DeserScene 1";
 // Wins after which the extra panel opens.
 constexpr std::array<int, 6> kExtraPanelLevels{2, 5, 7, 10, 15, 20};
 
-// A level number from the saved progress indexes a configured list; a bad one is a fault, not UB.
-size_t Index(int position, size_t count, const char* what) {
-    if (position < 0 || size_t(position) >= count)
-        throw std::out_of_range(std::string(what) + " has no entry " + std::to_string(position) + " (it has " +
-                                std::to_string(count) + ")");
-    return size_t(position);
+engine::Node& ChildAt(const engine::Node& parent, int64_t index) {
+    return parent.Child(engine::CheckedIndex(index, parent.ChildCount(), "child list of \"" + parent.Name() + "\""));
 }
 
-engine::Node& ChildAt(const engine::Node& parent, int index) {
-    return parent.Child(Index(index, parent.ChildCount(), ("child list of \"" + parent.Name() + "\"").c_str()));
-}
+// Level n lives at index n - 1 of the per-level lists; computed wide, so no saved number overflows.
+int64_t LevelIndex(int level) { return int64_t(level) - 1; }
 
 int Times(int a, int b) { return int(uint32_t(a) * uint32_t(b)); }
 
@@ -87,7 +83,7 @@ void GamePlayController::Describe(engine::ClassBuilder<GamePlayController>& c) {
 
 bool GamePlayController::InBaseMission() const { return Scenes().ActiveSceneName() == kBaseMissionScene; }
 
-int GamePlayController::LevelReward() const { return Rewards.at(Index(lvlNo - 1, Rewards.size(), "Rewards")); }
+int GamePlayController::LevelReward() const { return engine::At(Rewards, LevelIndex(lvlNo), "Rewards"); }
 
 void GamePlayController::SetListener(bool on) const {
     engine::Node& holder = GameCamera->Child(0).Child(0);
@@ -100,7 +96,7 @@ void GamePlayController::Awake() {
     Instance = this;
 
     selectedtank = Keys::Read(Prefs(), Keys::SelectedTank);
-    const AllPlayer& chosen = All_Players.at(Index(selectedtank, All_Players.size(), "All_Players"));
+    const AllPlayer& chosen = engine::At(All_Players, selectedtank, "All_Players");
     chosen.Tank->SetActive(true);
     Player = chosen.Tank;
 
@@ -139,14 +135,14 @@ void GamePlayController::Starter() {
         return;
     }
     GlobalClass::Cur_Enemy = 0;
-    GlobalClass::TotalEnemies = int(ChildAt(*levelObjects, lvlNo - 1).ChildCount());
+    GlobalClass::TotalEnemies = int(ChildAt(*levelObjects, LevelIndex(lvlNo)).ChildCount());
     Clock().SetTimeScale(1);
 }
 
 void GamePlayController::OnLevel() {
     engine::Node& levels = *levelObjects;
     for (const auto& level : levels.Children()) level->SetActive(false);
-    ChildAt(levels, lvlNo - 1).SetActive(true);
+    ChildAt(levels, LevelIndex(lvlNo)).SetActive(true);
 }
 
 void GamePlayController::LevWin() {

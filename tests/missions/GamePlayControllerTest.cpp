@@ -176,7 +176,9 @@ TEST_F(GamePlayControllerTest, BadSavedIndexesAreReportedAndTheGameGoesOn) {
     for (Case c : {Case{"SelectedTank", 3, "[error] GamePlayController.Awake: "},
                    Case{"SelectedTank", -1, "[error] GamePlayController.Awake: "},
                    Case{"LevelNo", 21, "[error] GamePlayController.Start: "},
-                   Case{"LevelNo", -2, "[error] GamePlayController.Start: "}}) {
+                   Case{"SelectedTank", INT_MIN, "[error] GamePlayController.Awake: "},
+                   Case{"LevelNo", -2, "[error] GamePlayController.Start: "},
+                   Case{"LevelNo", INT_MIN, "[error] GamePlayController.Start: "}}) {
         GameRun r;
         r.Prefs().SetInt(c.key, c.value);
         if (std::string(c.key) != "LevelNo") r.Prefs().SetInt("LevelNo", 1);

@@ -45,7 +45,7 @@ class Component : public Object {
     // then; dropped when the node is destroyed or the scene ends.
     template <class T>
     void Invoke(void (T::*op)(), double seconds) {
-        ScheduleCall(std::string(Class().OpName(op)), [op](Component& c) { (static_cast<T&>(c).*op)(); }, seconds);
+        ScheduleCall(Class().OpName(op), [op](Component& c) { (static_cast<T&>(c).*op)(); }, seconds);
     }
     // Starts a sequence now: it runs up to its first wait before this returns.
     void StartSequence(std::string_view name, Sequence sequence);
@@ -79,7 +79,7 @@ class Component : public Object {
     friend class SceneBuilder;
     friend class Physics;
     friend struct ComponentAccess;
-    void ScheduleCall(std::string label, std::function<void(Component&)> fn, double seconds);
+    void ScheduleCall(std::string_view label, std::function<void(Component&)> fn, double seconds);
 
     Node* node = nullptr;
     const ClassInfo* classInfo = nullptr;
@@ -91,6 +91,7 @@ class Component : public Object {
     bool wantsPhysics = false;
     bool onEnableRan = false;  // OnEnable ran and no OnDisable since
     int updateIndex = -1;
+    uint32_t loadOrder = UINT32_MAX;  // place in the file, during its scene's load only
 };
 
 }  // namespace engine

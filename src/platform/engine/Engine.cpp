@@ -59,15 +59,16 @@ bool Component::IsActiveAndEnabled() const { return enabled && awake && !dead &&
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
     enabled = value;
-    if (!awake || dead || !node->ActiveInHierarchy()) return;
-    if (value)
-        GetEngine().EnableComponent(*this);
-    else
+    if (!awake || dead) return;
+    // Disabling goes by whether OnEnable ran: mid-deactivation the node already reads inactive.
+    if (!value)
         GetEngine().DisableComponent(*this);
+    else if (node->ActiveInHierarchy())
+        GetEngine().EnableComponent(*this);
 }
 
-void Component::ScheduleCall(std::string label, std::function<void(Component&)> fn, double seconds) {
-    GetEngine().Schedule(*this, std::move(label), std::move(fn), seconds);
+void Component::ScheduleCall(std::string_view label, std::function<void(Component&)> fn, double seconds) {
+    GetEngine().Schedule(*this, label, std::move(fn), seconds);
 }
 
 void Component::StartSequence(std::string_view name, Sequence sequence) {
@@ -206,6 +207,12 @@ Node& Engine::Instantiate(const TemplateDesc& desc, Vec3 position, Quat rotation
         parent->AddChild(std::move(node));
         ref.SetWorldPosition(position);
         ref.SetWorldRotation(rotation);
+        // A copy under a dying parent dies with it, unwoken; the parent's teardown frees it.
+        for (Node* p = parent; p; p = p->parent)
+            if (p->destroyed) {
+                KillTree(ref);
+                return ref;
+            }
     } else {
         roots.push_back(std::move(node));
     }
@@ -228,6 +235,11 @@ void Engine::AwakeComponent(Component& c) {
 
 void Engine::ActivateComponents(Node& node) {
     if (node.destroyed || !node.activeSelf) return;
+    activating.push_back(&node);
+    struct Pop {
+        std::vector<Node*>& stack;
+        ~Pop() { stack.pop_back(); }
+    } pop{activating};
     for (size_t i = 0; i < node.components.size(); ++i) {
         if (node.destroyed || !node.ActiveInHierarchy()) return;
         Component& c = *node.components[i];
@@ -246,12 +258,17 @@ void Engine::ActivateComponents(Node& node) {
 }
 
 void Engine::DeactivateComponents(Node& node) {
+    // What a component gets goes by whether its OnEnable ran, not by flags a callback of this pass
+    // may already have changed (a child or sibling switched off from an OnDisable). The pass stops
+    // where a callback brought the node back: that activation has settled every component.
     for (size_t i = 0; i < node.components.size(); ++i) {
-        Component& c = *node.components[i];
-        if (c.awake && c.enabled && !c.dead) DisableComponent(c);
+        if (node.ActiveInHierarchy()) return;
+        if (node.components[i]->onEnableRan) DisableComponent(*node.components[i]);
     }
-    for (size_t i = 0; i < node.children.size(); ++i)
-        if (node.children[i]->activeSelf) DeactivateComponents(*node.children[i]);
+    for (size_t i = 0; i < node.children.size(); ++i) {
+        if (node.ActiveInHierarchy()) return;
+        DeactivateComponents(*node.children[i]);
+    }
 }
 
 void Engine::EnableComponent(Component& c) {
@@ -327,6 +344,10 @@ void Engine::KeepAlive(Node& node) {
     node.localRotation = r;
     node.keptAlive = true;
     survivors.push_back(std::move(owned));
+    // The pass that would have woken it (its parent's) no longer reaches it; one in progress on
+    // the node itself goes on.
+    if (node.ActiveInHierarchy() && std::find(activating.begin(), activating.end(), &node) == activating.end())
+        ActivateComponents(node);
 }
 
 void Engine::KillTree(Node& node) {
@@ -434,8 +455,30 @@ void Engine::BuildScene(const SceneDesc& desc, int buildIndex) {
         order.push_back(n.get());
         roots.push_back(std::move(n));
     }
-    for (Node* root : order)
-        if (!root->destroyed && root->activeSelf) ActivateComponents(*root);
+    ActivateLoaded(order);
+}
+
+void Engine::ActivateLoaded(const std::vector<Node*>& loaded) {
+    uint32_t next = 0;
+    auto number = [&](auto& self, Node& n) -> void {
+        for (auto& c : n.components) c->loadOrder = next++;
+        for (auto& child : n.children) self(self, *child);
+    };
+    for (Node* n : loaded) number(number, *n);
+    size_t firstStart = startQueue.size();
+    for (Node* n : loaded)
+        if (!n->destroyed && n->activeSelf) ActivateComponents(*n);
+    // An Awake that wakes a later node enables it early; the load's Start pass still runs in file
+    // order. Components added at run time have no place in the file and start after, as queued.
+    std::stable_sort(startQueue.begin() + long(firstStart), startQueue.end(),
+                     [](const Component* a, const Component* b) { return a->loadOrder < b->loadOrder; });
+    for (Node* n : loaded) {
+        auto clear = [](auto& self, Node& node) -> void {
+            for (auto& c : node.components) c->loadOrder = UINT32_MAX;
+            for (auto& child : node.children) self(self, *child);
+        };
+        clear(clear, *n);
+    }
 }
 
 void Engine::LoadSceneNow(const SceneDesc& desc, int buildIndex) {
@@ -455,14 +498,13 @@ void Engine::Boot(const std::string& firstScene) {
             std::vector<std::unique_ptr<Node>> built = builder.Build(boot->roots, boot);
             if (!errors.empty()) throw SceneLoadError(errors);
             bootDesc = boot;
-            size_t first = survivors.size();
+            std::vector<Node*> order;
             for (auto& n : built) {
                 n->keptAlive = true;
+                order.push_back(n.get());
                 survivors.push_back(std::move(n));
             }
-            size_t last = survivors.size();
-            for (size_t i = first; i < last && i < survivors.size(); ++i)
-                if (survivors[i]->activeSelf) ActivateComponents(*survivors[i]);
+            ActivateLoaded(order);
             RunStarts();
         }
     }
@@ -486,6 +528,11 @@ void Engine::CompleteLoads() {
         int index = *scenes.requested;
         scenes.requested.reset();
         DestroyScene();
+        // A load asked for during the teardown replaces this one: only the last request is built.
+        if (scenes.requested) {
+            index = *scenes.requested;
+            scenes.requested.reset();
+        }
         BuildScene(options.scenes->At(index), index);
         RunStarts();
     }
@@ -497,7 +544,8 @@ void Engine::Frame() {
     clock.BeginFrame(options.fixedStep);
     RunStarts();
     input.BeginFrame();
-    if (clock.TimeScale() > 0) {
+    // The frame's scale, not one a Start has just set: physics must agree with this frame's delta.
+    if (clock.FrameTimeScale() > 0) {
         RunPhysicsSteps();
         physics.Step(*this);
     }
@@ -537,8 +585,8 @@ void Engine::RunPhysicsSteps() {
     std::erase(movers, nullptr);
 }
 
-void Engine::Schedule(Component& owner, std::string label, std::function<void(Component&)> fn, double seconds) {
-    delayed.push_back({clock.Time() + seconds, scheduleOrder++, &owner, &owner, std::move(label), std::move(fn)});
+void Engine::Schedule(Component& owner, std::string_view label, std::function<void(Component&)> fn, double seconds) {
+    delayed.push_back({clock.Time() + seconds, scheduleOrder++, &owner, &owner, label, std::move(fn)});
 }
 
 void Engine::RunDelayedCalls() {

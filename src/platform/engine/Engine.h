@@ -12,7 +12,21 @@
 //    contacts) -> Update -> due delayed calls, then due sequence resumptions -> SDK events ->
 //    LateUpdate -> render -> deferred destroys -> a requested scene load (the last request wins).
 //  - A load completes with creation, enabling and the new scene's Start pass; a load requested
-//    during that pass completes right after it (at most 8 in a row).
+//    during that pass completes right after it (at most 8 in a row). A load requested while the old
+//    scene is torn down replaces the one being made: only the last request is built.
+//  - The whole frame runs on the time scale it began with: a Start that pauses still gets a frame
+//    whose physics agrees with its delta.
+//
+// When a callback changes the tree during a pass:
+//  - Deactivation: a component gets OnDisable when its OnEnable ran, whatever its flags read by then,
+//    so a child or sibling switched off from an OnDisable of the same pass still gets it and leaves
+//    Update and physics. The pass stops at a node that a callback activated again.
+//  - Activation: a component gets OnEnable once, however many passes reach it. A node kept alive
+//    before its parent's pass reached it wakes at once, as a survivor.
+//  - A load's Start pass runs in file order, whatever order the OnEnables finished in (an Awake may
+//    activate a later node); components added at run time start after, in the order they were enabled.
+//  - A node added under a destroyed node (a template copied from OnDestroy) is dead at once: it never
+//    wakes and is freed with its parent.
 
 #include <deque>
 #include <functional>
@@ -162,7 +176,7 @@ class Engine {
         uint64_t order;
         Component* owner;
         Ref<Component> ownerRef;
-        std::string label;
+        std::string_view label;  // the operation's name, held by its class description
         std::function<void(Component&)> fn;
     };
     struct RunningSequence {
@@ -202,9 +216,10 @@ class Engine {
     void FlushDestroys();
     void DestroyScene();
     void BuildScene(const SceneDesc& desc, int buildIndex);
+    void ActivateLoaded(const std::vector<Node*>& loaded);
     void CompleteLoads();
 
-    void Schedule(Component& owner, std::string label, std::function<void(Component&)> fn, double seconds);
+    void Schedule(Component& owner, std::string_view label, std::function<void(Component&)> fn, double seconds);
     void StartSequence(Component& owner, std::string_view name, Sequence seq);
     void StopSequences(Component& owner);
     void ResumeSequence(size_t index);
@@ -219,6 +234,7 @@ class Engine {
     std::vector<std::unique_ptr<Node>> graveyard;
     std::vector<Node*> pendingDestroy;
     std::vector<Component*> startQueue;
+    std::vector<Node*> activating;  // nodes whose activation pass is under way, outermost first
     std::vector<Component*> updates;
     bool updatesHaveHoles = false;
     std::vector<Component*> movers;  // the started ones that asked for PhysicsStep

@@ -26,7 +26,7 @@ bool Button::Press(std::string* whyIgnored) {
     };
     if (!GetNode().ActiveInHierarchy()) return ignored("inactive");
     if (!IsEnabled() || !interactable) return ignored("not interactable");
-    onClick.Raise();
+    onClick.Raise(*this, "onClick");
     return true;
 }
 
@@ -83,7 +83,7 @@ void Animator::Update() {
     float before = stateTime;
     stateTime += Clock().DeltaTime();
     for (const auto& e : events)
-        if (e.state == state && (before < e.time || (before == 0 && e.time <= 0)) && stateTime >= e.time) e.call.Raise();
+        if (e.state == state && (before < e.time || (before == 0 && e.time <= 0)) && stateTime >= e.time) e.call.Raise(*this, "events");
 }
 
 void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {

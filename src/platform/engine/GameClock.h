@@ -6,6 +6,8 @@ namespace engine {
 class GameClock {
    public:
     float TimeScale() const { return timeScale; }
+    // The scale this frame began with; the whole frame runs on it.
+    float FrameTimeScale() const { return frameTimeScale; }
     void SetTimeScale(float scale) { timeScale = scale < 0 ? 0 : scale; }
     float DeltaTime() const { return deltaTime; }
     float UnscaledDeltaTime() const { return unscaledDeltaTime; }
@@ -14,6 +16,7 @@ class GameClock {
     long FrameCount() const { return frameCount; }
 
     void BeginFrame(double unscaledStep) {
+        frameTimeScale = timeScale;
         unscaledDeltaTime = float(unscaledStep);
         deltaTime = float(unscaledStep * timeScale);
         time += unscaledStep * timeScale;
@@ -23,6 +26,7 @@ class GameClock {
 
    private:
     float timeScale = 1;
+    float frameTimeScale = 1;
     float deltaTime = 0;
     float unscaledDeltaTime = 0;
     double time = 0;

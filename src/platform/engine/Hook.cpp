@@ -4,15 +4,22 @@
 
 namespace engine {
 
-void Hook::Raise() const {
+void Hook::Raise(const Component& owner, std::string_view hookName) const {
     // Copies, so a handler may change the listeners while they run.
     std::vector<const Call*> toRun;
     toRun.reserve(calls.size());
     for (const auto& c : calls) toRun.push_back(&c);
     auto snapshot = listeners;
-    for (const Call* c : toRun) {
+    for (size_t i = 0; i < toRun.size(); ++i) {
+        const Call* c = toRun[i];
         Component* target = c->target.Get();
-        if (!target) continue;
+        if (!target) {
+            // A scene wired a call to something that is gone: say so, and run the rest.
+            owner.GetEngine().ReportFault(owner.TypeName(), hookName,
+                                          "call " + std::to_string(i) + " (" + c->type + "." + c->op +
+                                              ") has no target: it was destroyed");
+            continue;
+        }
         target->GetEngine().Guard(c->type, c->op, [&] { c->fn(*target); });
     }
     for (const auto& l : snapshot)

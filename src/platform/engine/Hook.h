@@ -20,7 +20,8 @@ class Hook {
         BoundCall fn;
     };
 
-    void Raise() const;
+    // Runs every call, then every listener; owner and hookName name the hook in fault lines.
+    void Raise(const Component& owner, std::string_view hookName) const;
     void AddListener(Component* owner, std::string label, std::function<void()> fn);
     void RemoveListener(Component* owner, std::string_view label);
     const std::vector<Call>& Calls() const { return calls; }

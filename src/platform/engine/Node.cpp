@@ -11,9 +11,10 @@ Node::Node(Engine& engine, std::string name) : engine(&engine), name(std::move(n
 Node::~Node() = default;
 
 bool Node::ActiveInHierarchy() const {
+    // A node added under a dying parent is as dead as the parent, though nobody destroyed it.
     for (const Node* n = this; n; n = n->parent)
-        if (!n->activeSelf) return false;
-    return !destroyed;
+        if (!n->activeSelf || n->destroyed) return false;
+    return true;
 }
 
 void Node::SetActive(bool value) {

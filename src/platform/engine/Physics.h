@@ -1,8 +1,10 @@
 #pragma once
 
-// Trigger colliders and line casts. A contact starts when two enabled colliders on active nodes
-// start overlapping, at least one is a trigger and at least one is moving; contacts are found
-// during the step and delivered after it, once per overlap, to both sides.
+// Trigger colliders and line casts. Contacts are counted per pair of nodes: one starts when enabled
+// colliders of two active nodes start overlapping, at least one a trigger and at least one moving,
+// and ends when the last overlapping pair of their colliders separates. `moving` decides only
+// whether a contact can start; clearing it ends none. Contacts are found during the step and
+// delivered after it, once per contact, to both sides, with the other side's touching collider.
 
 #include <memory>
 #include <optional>

@@ -130,6 +130,54 @@ TEST_F(PhysicsTest, HandlerDestroyingTheOtherSideStopsThatSidesCall) {
     EXPECT_EQ(TakeLogs(), (Logs{"Zone enter Tank"}));
 }
 
+TEST_F(PhysicsTest, StoppingAMoverEndsNoContactButSeparatingDoes) {
+    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false) + ", " + Body("Tank", 0.5, false, true) + "]}");
+    Boot();
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"Zone enter Tank", "Tank enter Zone"}));
+    ColliderOf("Tank").moving = false;
+    eng->Frames(3);
+    EXPECT_EQ(TakeLogs(), Logs{}) << "a stopped mover stays inside";
+    EXPECT_EQ(eng->physics.ContactCount(), 1u);
+    MoveTo("Tank", 5);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"Zone exit Tank", "Tank exit Zone"}));
+}
+
+TEST_F(PhysicsTest, ContactsAreCountedPerPairOfNodes) {
+    // The unit has a solid body and a wider trigger; the shell touches one, both, then the other.
+    AddScene("Main", R"({"nodes": [
+      {"name": "Unit", "components": [{"type": "SphereCollider", "radius": 0.5},
+                                      {"type": "BoxCollider", "isTrigger": true, "size": [3, 1, 1]},
+                                      {"type": "PhysicsContactLog"}]},
+      {"name": "Shell", "position": [5, 0, 0], "components": [
+        {"type": "SphereCollider", "radius": 0.5, "isTrigger": true, "moving": true}, {"type": "PhysicsContactLog"}]}]})");
+    Boot();
+    eng->Frame();
+    struct Step {
+        float x;
+        Logs expected;
+    };
+    const Step steps[] = {
+        {1.2f, {"Unit enter Shell", "Shell enter Unit"}},  // the trigger only
+        {0.2f, {}},                                        // the body too: the same contact
+        {-1.2f, {}},                                       // the trigger only again
+        {0.2f, {}},
+        {5, {"Unit exit Shell", "Shell exit Unit"}},       // both at once: one exit
+        {0.2f, {"Unit enter Shell", "Shell enter Unit"}},  // both at once: one enter
+    };
+    for (const Step& s : steps) {
+        MoveTo("Shell", s.x);
+        eng->Frame();
+        EXPECT_EQ(TakeLogs(), s.expected) << "shell at x " << s.x;
+        EXPECT_EQ(eng->physics.ContactCount(), s.x == 5 ? 0u : 1u) << "shell at x " << s.x;
+    }
+    NodeAt("Unit").Components()[1]->SetEnabled(false);
+    eng->Frames(2);
+    EXPECT_EQ(TakeLogs(), Logs{}) << "the body still touches";
+    EXPECT_EQ(eng->physics.ContactCount(), 1u);
+}
+
 TEST_F(PhysicsTest, LinecastAndRaycastMeasureToTheNearestSolidCollider) {
     AddScene("Main", R"({"nodes": [
       {"name": "Rock", "position": [0, 0, 5], "components": [{"type": "SphereCollider", "radius": 1}]},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -85,6 +86,33 @@ class ScheduleCallTest : public enginetest::EngineFixture {
    protected:
     ScheduleCallTest() { engine::TypeRegistry::Global().Register<ScheduleCaller>("ScheduleCaller"); }
 };
+
+// Re-invokes itself every frame through an operation whose name is past the small-string size.
+class ScheduleRepeater : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<ScheduleRepeater>& c) {
+        c.Op("RepeatEveryFrameWithALongName", &ScheduleRepeater::RepeatEveryFrameWithALongName);
+    }
+    int calls = 0;
+    void RepeatEveryFrameWithALongName() {
+        ++calls;
+        Invoke(&ScheduleRepeater::RepeatEveryFrameWithALongName, 0);
+    }
+
+   protected:
+    void Start() override { Invoke(&ScheduleRepeater::RepeatEveryFrameWithALongName, 0); }
+};
+
+TEST_F(ScheduleCallTest, DelayedCallsDoNotAllocate) {
+    engine::TypeRegistry::Global().Register<ScheduleRepeater>("ScheduleRepeater");
+    AddScene("Main", R"({"nodes": [{"name": "R", "components": [{"type": "ScheduleRepeater"}]}]})");
+    Boot();
+    eng->Frames(10);  // the call lists reach their size
+    size_t before = testsupport::Allocations();
+    eng->Frames(100);
+    EXPECT_EQ(testsupport::Allocations() - before, 0u);
+    EXPECT_EQ(NodeAt("R").GetComponent<ScheduleRepeater>()->calls, 110);
+}
 
 TEST_F(ScheduleCallTest, DelayedCallOutlivesDisablingButNotItsNodeOrScene) {
     struct Case {

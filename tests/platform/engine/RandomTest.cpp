@@ -35,6 +35,17 @@ TEST(RandomTest, EmptyOrReversedRangeGivesItsStart) {
         EXPECT_EQ(rng.Range(a, b), a) << a << ".." << b;
 }
 
+// Saved runs and golden outputs depend on this exact sequence: a change of algorithm, seeding or
+// range mapping must show up here.
+TEST(RandomTest, FirstOutputsForSeedOneArePinned) {
+    engine::Random raw(1);
+    for (uint32_t expected : {1695105466u, 1423115009u, 634581793u, 1068227753u}) EXPECT_EQ(raw.Next(), expected);
+    engine::Random ints(1);
+    for (int expected : {66, 9, 93, 53}) EXPECT_EQ(ints.Range(0, 100), expected);
+    engine::Random floats(1);
+    for (float expected : {0.394672513f, 0.331344813f, 0.147750095f}) EXPECT_FLOAT_EQ(floats.Range(0.0f, 1.0f), expected);
+}
+
 TEST(RandomTest, SameSeedSameSequence) {
     auto draw = [](uint64_t seed) {
         engine::Random rng(seed);

@@ -160,7 +160,7 @@ TEST_F(SceneFileTest, ValidCallsAreBoundAndRun) {
     auto* target = NodeAt("T").GetComponent<SceneFileTarget>();
     EXPECT_EQ(holder->count, 3);
     EXPECT_EQ(holder->target.Get(), target);
-    holder->onHit.Raise();
+    holder->onHit.Raise(*holder, "onHit");
     EXPECT_EQ(target->hp, -2);
 }
 
