@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
 
 void AdsController::Describe(engine::ClassBuilder<AdsController>& c) {
     c.Static("_Instance", &_Instance).Op("ShowAds", &AdsController::ShowAds);
@@ -13,5 +13,5 @@ void AdsController::Awake() { _Instance = this; }
 void AdsController::ShowAds(Ads_Type AdName) {
     std::string_view name = engine::EnumName(AdName);
     std::string arg = name.empty() ? std::to_string(int32_t(AdName)) : std::string(name);
-    GetEngine().Print("[ads] AdsController.ShowAds " + arg);
+    Print("[ads] AdsController.ShowAds " + arg);
 }

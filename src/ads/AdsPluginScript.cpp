@@ -1,6 +1,6 @@
 #include "ads/AdsPluginScript.h"
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
 
 namespace {
 std::string Quoted(const std::string& text) {
@@ -18,12 +18,12 @@ void AdsPluginScript::Describe(engine::ClassBuilder<AdsPluginScript>& c) {
 void AdsPluginScript::Awake() { Instance = this; }
 
 void AdsPluginScript::RequestInterstitial(std::string adUnitId) {
-    GetEngine().Print("[ads] AdsPluginScript.RequestInterstitial " + Quoted(adUnitId));
+    Print("[ads] AdsPluginScript.RequestInterstitial " + Quoted(adUnitId));
 }
 
-void AdsPluginScript::HideBanner() { GetEngine().Print("[ads] AdsPluginScript.HideBanner"); }
+void AdsPluginScript::HideBanner() { Print("[ads] AdsPluginScript.HideBanner"); }
 
 bool AdsPluginScript::isrewardedAvailable() {
-    GetEngine().Print("[ads] AdsPluginScript.isrewardedAvailable");
+    Print("[ads] AdsPluginScript.isrewardedAvailable");
     return rewardedReady;
 }

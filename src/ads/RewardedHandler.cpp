@@ -1,6 +1,6 @@
 #include "ads/RewardedHandler.h"
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
 
 void RewardedHandler::Describe(engine::ClassBuilder<RewardedHandler>& c) {
     c.Static("_Instance", &_Instance).Static("Rwd_Value", &Rwd_Value).Op("CheckRewarded", &RewardedHandler::CheckRewarded);
@@ -13,6 +13,6 @@ void RewardedHandler::Awake() {
 }
 
 void RewardedHandler::CheckRewarded(std::string Msg) {
-    GetEngine().Print("[ads] RewardedHandler.CheckRewarded " +
+    Print("[ads] RewardedHandler.CheckRewarded " +
                       engine::json(Msg).dump(-1, ' ', false, engine::json::error_handler_t::replace));
 }

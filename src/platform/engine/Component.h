@@ -58,6 +58,8 @@ class Component : public Object {
     Random& Rng() const;
     Input& GetInput() const;
     void Log(std::string_view text) const;
+    // A line of the game's own output, printed as it stands ("[analytics] ...").
+    void Print(const std::string& line) const;
 
    protected:
     virtual void Awake() {}
@@ -72,6 +74,9 @@ class Component : public Object {
     // For kit components that move things during the physics step (after WantPhysicsStep()).
     virtual void PhysicsStep(float) {}
     void WantPhysicsStep() { wantsPhysics = true; }
+    // For engine components registered with an engine system (physics, later rendering and
+    // layout): leave it. Called once, when the component dies, before references to it read empty.
+    virtual void LeaveSystems() {}
 
    private:
     friend class Engine;

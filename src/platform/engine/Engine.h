@@ -8,9 +8,11 @@
 //    and, if enabled, OnEnable; then every such component gets Start, in the same order, before the
 //    first Update. A component on an inactive node awakes when its node first becomes active.
 //  - A component enabled or activated during a frame gets Start at the start of the next frame.
-//  - One frame: Start for the not-yet-started -> input -> physics (kit movement, then trigger
-//    contacts) -> Update -> due delayed calls, then due sequence resumptions -> SDK events ->
-//    LateUpdate -> render -> deferred destroys -> a requested scene load (the last request wins).
+//  - One frame: Start for the not-yet-started -> input (the backend's, then what was queued) ->
+//    physics (kit movement, then trigger contacts) -> Update -> due delayed calls, then due sequence
+//    resumptions -> SDK events -> LateUpdate -> render (the backend draws and presents) -> deferred
+//    destroys -> a requested scene load (the last request wins). A quit the backend reports is
+//    taken at the input step.
 //  - A load completes with creation, enabling and the new scene's Start pass; a load requested
 //    during that pass completes right after it (at most 8 in a row). A load requested while the old
 //    scene is torn down replaces the one being made: only the last request is built.
@@ -35,7 +37,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Application.h"
 #include "platform/engine/Assets.h"
+#include "platform/engine/Backend.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Input.h"
@@ -43,6 +47,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneFile.h"
+#include "platform/engine/SceneLoader.h"
 
 namespace store {
 class PrefStore;
@@ -59,43 +64,13 @@ struct SceneLoadError : std::runtime_error {
     std::vector<LoadError> errors;
 };
 
-class SceneLoader {
-   public:
-    explicit SceneLoader(Engine& engine) : engine(engine) {}
-    // Takes effect after the current handler returns (at the end of the frame).
-    void LoadScene(const std::string& name);
-    void LoadScene(int buildIndex);
-    const std::string& ActiveSceneName() const { return activeName; }
-    int ActiveSceneIndex() const { return activeIndex; }
-    int SceneCount() const;
-
-   private:
-    friend class Engine;
-    Engine& engine;
-    std::string activeName;
-    int activeIndex = -1;
-    std::optional<int> requested;
-};
-
-class Application {
-   public:
-    explicit Application(Engine& engine) : engine(engine) {}
-    // Opens http and https links only; anything else is refused with a console line.
-    void OpenURL(const std::string& url);
-    void Quit();
-    bool QuitRequested() const { return quit; }
-
-   private:
-    Engine& engine;
-    bool quit = false;
-};
-
 struct EngineOptions {
     const SceneLibrary* scenes = nullptr;
     store::PrefStore* prefs = nullptr;
     uint64_t seed = 1;
     double fixedStep = 1.0 / 60.0;
     OutputSink output;  // stdout when empty
+    Backend* backend = nullptr;  // headless when empty; not owned
 };
 
 class Engine {
@@ -229,6 +204,8 @@ class Engine {
     void RunTimedDestroys();
 
     EngineOptions options;
+    HeadlessBackend headless;
+    Backend* backend = nullptr;
     std::vector<std::unique_ptr<Node>> roots;
     std::vector<std::unique_ptr<Node>> survivors;
     std::vector<std::unique_ptr<Node>> graveyard;

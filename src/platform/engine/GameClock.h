@@ -2,6 +2,9 @@
 
 namespace engine {
 
+// Clock times are sums of float steps: a wait of d seconds is due once elapsed >= d - kTimeEpsilon.
+inline constexpr double kTimeEpsilon = 1e-9;
+
 // Time as the game sees it. The scale is read once at the start of each frame.
 class GameClock {
    public:

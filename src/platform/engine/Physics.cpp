@@ -52,6 +52,7 @@ void Collider::Describe(ClassBuilder<Collider>& c) {
 
 void Collider::OnEnable() { GetEngine().physics.Add(*this); }
 void Collider::OnDisable() { GetEngine().physics.Remove(*this); }
+void Collider::LeaveSystems() { GetEngine().physics.Remove(*this); }
 
 void SphereCollider::Describe(ClassBuilder<SphereCollider>& c) {
     c.Base<Collider>().Configured("radius", &SphereCollider::radius);

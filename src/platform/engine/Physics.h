@@ -32,6 +32,7 @@ class Collider : public Component {
    protected:
     void OnEnable() override;
     void OnDisable() override;
+    void LeaveSystems() override;
 };
 
 class SphereCollider : public Collider {

@@ -1,6 +1,6 @@
 #include "platform/kits/MiniMapKit.h"
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/SceneLoader.h"
 
 namespace MiniMapKit {
 

@@ -1,6 +1,6 @@
 #include "platform/sdk/AnalyticsService.h"
 
-#include "platform/engine/Engine.h"
+#include "platform/engine/Node.h"
 
 void AnalyticsService::Describe(engine::ClassBuilder<AnalyticsService>& c) {
     c.Static("Instance", &Instance)
@@ -11,12 +11,12 @@ void AnalyticsService::Describe(engine::ClassBuilder<AnalyticsService>& c) {
 void AnalyticsService::Awake() { Instance = this; }
 
 void AnalyticsService::NewProgressionEvent(ProgressionStatus status, std::string name) {
-    GetEngine().Print("[analytics] progression " + std::string(engine::EnumName(status)) + " " + engine::EscapeText(name));
+    Print("[analytics] progression " + std::string(engine::EnumName(status)) + " " + engine::EscapeText(name));
     events.push_back({Kind::Progression, status, std::move(name)});
 }
 
 void AnalyticsService::NewDesignEvent(std::string name) {
-    GetEngine().Print("[analytics] design " + engine::EscapeText(name));
+    Print("[analytics] design " + engine::EscapeText(name));
     events.push_back({Kind::Design, ProgressionStatus::Start, std::move(name)});
 }
 

@@ -52,7 +52,10 @@ class EngineFixture : public ::testing::Test {
 
     engine::Engine& Boot(const std::string& firstScene = "") {
         eng = std::make_unique<engine::Engine>(engine::EngineOptions{
-            .scenes = &library, .prefs = prefs.get(), .output = [this](const std::string& line) { printed.push_back(line); }});
+            .scenes = &library,
+            .prefs = prefs.get(),
+            .output = [this](const std::string& line) { printed.push_back(line); },
+            .backend = backend});
         eng->Boot(firstScene);
         return *eng;
     }
@@ -81,6 +84,7 @@ class EngineFixture : public ::testing::Test {
     engine::SceneLibrary library;
     std::unique_ptr<store::PrefStore> prefs = store::PrefStore::OpenInMemory();
     std::unique_ptr<engine::Engine> eng;
+    engine::Backend* backend = nullptr;  // headless unless a test sets one before Boot
 
    private:
     static std::unique_ptr<engine::SceneDesc> Parse(const std::string& name, const std::string& text) {

@@ -83,6 +83,25 @@ class FrameLate : public engine::Component {
     void Start() override { Log("Late.Start key=" + KeyState(*this)); }
 };
 
+// A backend that says when the frame calls it; its device holds space down.
+class RecordingBackend : public engine::Backend {
+   public:
+    explicit RecordingBackend(std::function<void(const std::string&)> note) : note(std::move(note)) {}
+    void PollInput(engine::Input& input) override {
+        note("PollInput");
+        if (!polled) input.QueueKey("space", true);
+        polled = true;
+    }
+    void Draw(const engine::Engine&) override { note("Draw"); }
+    void Present() override { note("Present"); }
+    bool QuitRequested() const override { return quit; }
+    bool quit = false;
+
+   private:
+    std::function<void(const std::string&)> note;
+    bool polled = false;
+};
+
 class FrameTest : public enginetest::EngineFixture {
    protected:
     FrameTest() {
@@ -102,21 +121,36 @@ TEST_F(FrameTest, OneFrameRunsEveryPhaseInOrder) {
       {"name": "Zone", "position": [10, 0, 0], "components": [{"type": "SphereCollider", "isTrigger": true}]}]})");
     AddScene("Other", R"({"nodes": [{"name": "O", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
     AddScene("Final", R"({"nodes": [{"name": "F", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
+    RecordingBackend recording([this](const std::string& call) { eng->Log("backend." + call); });
+    backend = &recording;
     Boot();
     TakeLogs();
 
     NodeAt("Driver").AddComponent<FrameLate>();
-    eng->input.QueueKey("space", true);
     std::thread sdk([&] { eng->Post("FrameSdk", "OnReward", [&] { eng->Log("posted event"); }); });
     sdk.join();
     eng->Frame();
 
-    EXPECT_EQ(TakeLogs(), (Logs{"Late.Start key=up", "PhysicsStep dt>0=yes", "OnTriggerEnter Zone", "Update key=down", "delayed call",
-                                "sequence step", "posted event", "LateUpdate", "LateUpdate still in Main", "Doomed.OnDisable",
+    EXPECT_EQ(TakeLogs(), (Logs{"Late.Start key=up", "backend.PollInput", "PhysicsStep dt>0=yes", "OnTriggerEnter Zone",
+                                "Update key=down", "delayed call", "sequence step", "posted event", "LateUpdate",
+                                "LateUpdate still in Main", "backend.Draw", "backend.Present", "Doomed.OnDisable",
                                 "Doomed.OnDestroy", "Driver.OnDestroy", "F.Awake", "F.OnEnable", "F.Start"}));
     EXPECT_EQ(eng->scenes.ActiveSceneName(), "Final");
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "[scene] Other"), 0) << "only the last request of a frame loads";
     EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(FrameTest, AQuitTheBackendReportsEndsTheGameAtTheInputStep) {
+    AddScene("Main", R"({"nodes": [{"name": "N"}]})");
+    RecordingBackend recording([](const std::string&) {});
+    backend = &recording;
+    Boot();
+    eng->Frame();
+    EXPECT_FALSE(eng->app.QuitRequested());
+    recording.quit = true;
+    eng->Frame();
+    EXPECT_TRUE(eng->app.QuitRequested());
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "[quit]"), 1);
 }
 
 // Throws in the phase its "phase" field names, once.
