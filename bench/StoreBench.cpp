@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -104,6 +106,29 @@ void BM_SetInt_PrefStore(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// A session as the game has it: open the saved store, write, close. Only the write numbered by the argument is
+// timed, so the first write of a session reads beside a later one; any set-up belongs to Open, before the first
+// frame. Iterations are fixed because every one opens and closes the store.
+void BM_SessionSetInt_PrefStore(benchmark::State& state) {
+    const int timedWrite = static_cast<int>(state.range(0));
+    TempDir dir;
+    std::ostringstream warnings;
+    FillKeys(*store::PrefStore::Open(dir.path, warnings));
+    const std::string key = KeyName(kKeyCount / 2);
+    int value = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        auto prefs = store::PrefStore::Open(dir.path, warnings);
+        for (int i = 1; i < timedWrite; ++i) prefs->SetInt(key, ++value);
+        const auto start = std::chrono::steady_clock::now();
+        prefs->SetInt(key, ++value);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        slowest = std::max(slowest, seconds);
+    }
+    state.counters["slowest_us"] = slowest * 1e6;
+}
+
 void BM_SetInt_RawSqlite(benchmark::State& state) {
     TempDir dir;
     RawStore raw(dir.path / "prefs.sqlite3");
@@ -134,6 +159,7 @@ void BM_GetInt_RawSqlite(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SetInt_PrefStore);
+BENCHMARK(BM_SessionSetInt_PrefStore)->ArgName("write")->Arg(1)->Arg(2)->Iterations(200)->UseManualTime();
 BENCHMARK(BM_SetInt_RawSqlite);
 BENCHMARK(BM_GetInt_PrefStore);
 BENCHMARK(BM_GetInt_RawSqlite);

@@ -110,6 +110,31 @@ TEST_F(GamePlayControllerTest, CreationPutsTheChosenTankUnderTheCamera) {
     }
 }
 
+TEST_F(GamePlayControllerTest, StoreWithoutATankChoiceBootsTheDeclaredDefault) {
+    // A first run, before the garage was ever opened: the tank comes from the key's declared default.
+    const int declared = Keys::SelectedTank.missing;
+    for (const std::string scene : {"Mission", "DeserScene 1"}) {
+        GameRun r;
+        r.Prefs().SetInt("LevelNo", 1);
+        ASSERT_FALSE(r.Prefs().HasKey("SelectedTank"));
+        r.Boot(scene);
+        r.Engine().Frame();
+        GamePlayController& gpc = r.Controller();
+        ASSERT_GE(declared, 0) << "the declared default names no tank";
+        ASSERT_LT(declared, int(gpc.All_Players.size())) << "the declared default names no tank";
+        EXPECT_EQ(gpc.selectedtank, declared) << scene;
+        const std::string tank = "Players/Tank_" + std::to_string(declared);
+        for (int i = 0; i < int(gpc.All_Players.size()); ++i)
+            EXPECT_EQ(r.Active("Players/Tank_" + std::to_string(i)), i == declared) << scene << " tank " << i;
+        EXPECT_EQ(gpc.Player.Get(), &r.At(tank)) << scene;
+        auto* camera = gpc.GameCamera->GetComponent<TankKit::MainCamera>();
+        EXPECT_EQ(camera->target.Get(), &r.At(tank)) << scene;
+        EXPECT_FLOAT_EQ(camera->distance, gpc.All_Players[size_t(declared)].Dist) << scene;
+        EXPECT_EQ(r.Since(0, "[error]"), Lines{}) << scene;
+        EXPECT_FALSE(r.Prefs().HasKey("SelectedTank")) << "reading the default must not save it";
+    }
+}
+
 TEST_F(GamePlayControllerTest, CreationLogsTheLevelAndAsksForTheBannerThenTheInterstitial) {
     BootCampaign(7);
     const Lines expected{"[scene] Mission", "[log] Level is________________________________7",

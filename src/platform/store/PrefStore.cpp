@@ -28,11 +28,10 @@ constexpr const char* kLockFileName = "prefs.lock";
 constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm"};
 constexpr int kBusyTimeoutMs = 2000;
 
-// Raised while opening when SQLite says the file is not a usable database,
+// Raised while opening when the file is not a usable store (damaged, or another program's database),
 // so Open can move it aside instead of failing.
 struct DamagedStore : StoreError {
-    DamagedStore(const std::string& message, std::string sqliteMessage)
-        : StoreError(message), detail(std::move(sqliteMessage)) {}
+    DamagedStore(const std::string& message, std::string why) : StoreError(message), detail(std::move(why)) {}
     std::string detail;
 };
 
@@ -42,6 +41,13 @@ bool IsDamage(int rc) {
 }
 
 std::string ErrnoText(int err) { return std::generic_category().message(err); }
+
+// Damage becomes DamagedStore, so Open moves the file aside; anything else is a plain failure to open.
+[[noreturn]] void ThrowOpenError(sqlite3* db, int rc, const std::string& where) {
+    const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    if (IsDamage(rc)) throw DamagedStore(where + message, message);
+    throw StoreError(where + message);
+}
 
 // Finalizes on every exit path, including throws.
 struct Statement {
@@ -144,7 +150,7 @@ fs::path CorruptBackupPath(const fs::path& storeFile, std::chrono::system_clock:
     throw StoreError("Cannot move aside damaged saved progress " + storeFile.string() + ": too many old copies.");
 }
 
-std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::ostream& warnings) {
+std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::ostream& warnings, const char* sqliteVfs) {
     PrepareFolder(dataDir);
     std::unique_ptr<PrefStore> prefs(new PrefStore());
     // Locked before the file is even looked at, so a running game's store is never moved aside.
@@ -152,7 +158,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::ostream
 
     const fs::path file = dataDir / kStoreFileName;
     try {
-        prefs->OpenDatabase(file, dataDir);
+        prefs->OpenDatabase(file, dataDir, sqliteVfs);
     } catch (const DamagedStore& damaged) {
         // Closing would otherwise checkpoint into the damaged file and delete its -wal.
         if (prefs->db != nullptr) sqlite3_db_config(prefs->db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -161,7 +167,7 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::ostream
         const fs::path moved = MoveAside(file);
         warnings << "Warning: saved progress " << file.string() << " could not be read (" << damaged.detail
                  << "); moved it to " << moved.string() << " and started with fresh progress." << std::endl;
-        prefs->OpenDatabase(file, dataDir);
+        prefs->OpenDatabase(file, dataDir, sqliteVfs);
     }
     return prefs;
 }
@@ -187,20 +193,16 @@ fs::path PrefStore::DefaultDataDir() {
     throw StoreError("Cannot find where to save progress: neither XDG_DATA_HOME nor HOME is set.");
 }
 
-void PrefStore::OpenDatabase(const fs::path& file, const fs::path& dataDir) {
+void PrefStore::OpenDatabase(const fs::path& file, const fs::path& dataDir, const char* sqliteVfs) {
     const std::string where = "Could not open saved progress in " + dataDir.string() + ": ";
-    auto fail = [&](int rc) {
-        const std::string message = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-        if (IsDamage(rc)) throw DamagedStore(where + message, message);
-        throw StoreError(where + message);
-    };
+    auto fail = [&](int rc) { ThrowOpenError(db, rc, where); };
     auto exec = [&](const char* sql) {
         const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK) fail(rc);
     };
 
     int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             sqliteVfs);
     if (rc != SQLITE_OK) fail(rc);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -208,6 +210,15 @@ void PrefStore::OpenDatabase(const fs::path& file, const fs::path& dataDir) {
     if (sqlite3_db_readonly(db, "main") == 1) {
         throw StoreError(where + "the file " + file.string() + " is read-only.");
     }
+
+    // The log is kept between sessions: one made afresh at the first write would sync it and its folder.
+    int persistLog = 1;
+    rc = sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &persistLog);
+    if (rc != SQLITE_OK) fail(rc);
+
+    // Only reads until the file is known to be ours and whole: a refused file is moved aside as it was.
+    CheckSchema(where);
+    CheckPages(where);
 
     {
         Statement mode;
@@ -230,6 +241,95 @@ void PrefStore::OpenDatabase(const fs::path& file, const fs::path& dataDir) {
                             "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
                             -1, SQLITE_PREPARE_PERSISTENT, &upsert, nullptr);
     if (rc != SQLITE_OK) fail(rc);
+
+    // Each session starts the log over, so it holds one session's writes at most. Starting over syncs the log's
+    // header at the next write: that write is made here, before the first frame, and changes nothing.
+    exec("PRAGMA wal_checkpoint(RESTART)");
+    int userVersion = 0;
+    {
+        Statement read;
+        rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &read.stmt, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        rc = sqlite3_step(read.stmt);
+        if (rc != SQLITE_ROW) fail(rc);
+        userVersion = sqlite3_column_int(read.stmt, 0);
+    }
+    exec(("PRAGMA user_version = " + std::to_string(userVersion)).c_str());
+}
+
+void PrefStore::CheckSchema(const std::string& where) {
+    auto fail = [&](int rc) { ThrowOpenError(db, rc, where); };
+    auto foreign = [&](const std::string& why) {
+        const std::string detail = "it is not Steel Dune's saved progress: " + why;
+        throw DamagedStore(where + detail, detail);
+    };
+
+    bool hasTable = false;
+    {
+        Statement objects;
+        int rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema ORDER BY rowid", -1, &objects.stmt,
+                                    nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        while ((rc = sqlite3_step(objects.stmt)) == SQLITE_ROW) {
+            const auto* typeText = reinterpret_cast<const char*>(sqlite3_column_text(objects.stmt, 0));
+            const auto* nameText = reinterpret_cast<const char*>(sqlite3_column_text(objects.stmt, 1));
+            const std::string_view type = typeText != nullptr ? typeText : "";
+            const std::string_view name = nameText != nullptr ? nameText : "";
+            if (type == "table" && name == "prefs") {
+                hasTable = true;
+            } else if (type == "index" && name == "sqlite_autoindex_prefs_1") {
+                // The index of the key column.
+            } else if (type == "table" && name.starts_with("sqlite_stat")) {
+                // Statistics a person's ANALYZE left; SQLite's own, harmless.
+            } else {
+                foreign("it holds the " + std::string(type) + " \"" + std::string(name) + "\"");
+            }
+        }
+        if (rc != SQLITE_DONE) fail(rc);
+    }
+    if (!hasTable) return;
+
+    std::string layout;
+    {
+        Statement columns;
+        int rc = sqlite3_prepare_v2(db,
+                                    "SELECT name || ' ' || type || ' ' || pk FROM pragma_table_info('prefs') "
+                                    "ORDER BY cid",
+                                    -1, &columns.stmt, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        while ((rc = sqlite3_step(columns.stmt)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(columns.stmt, 0));
+            layout += (text != nullptr ? text : "");
+            layout += ',';
+        }
+        if (rc != SQLITE_DONE) fail(rc);
+    }
+    {
+        Statement strict;
+        int rc = sqlite3_prepare_v2(db, "SELECT strict FROM pragma_table_list WHERE schema = 'main' AND name = 'prefs'",
+                                    -1, &strict.stmt, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        rc = sqlite3_step(strict.stmt);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
+        layout += rc == SQLITE_ROW && sqlite3_column_int(strict.stmt, 0) == 1 ? "strict" : "not strict";
+    }
+    if (layout != "key TEXT 1,value ANY 0,strict") foreign("its table \"prefs\" has another layout");
+}
+
+void PrefStore::CheckPages(const std::string& where) {
+    // Reading every value walks the table alone: a damaged key index would otherwise show only at the first
+    // write, and then at every write.
+    Statement check;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &check.stmt, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_step(check.stmt);
+    if (rc != SQLITE_ROW) ThrowOpenError(db, rc, where);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
+    std::string found = text != nullptr ? text : "";
+    if (found == "ok") return;
+    // Rows may start with a "*** in database main ***" line; the warning stays on one line.
+    if (const std::size_t lastBreak = found.rfind('\n'); lastBreak != std::string::npos) found.erase(0, lastBreak + 1);
+    const std::string detail = std::string(sqlite3_errstr(SQLITE_CORRUPT)) + ": " + found;
+    throw DamagedStore(where + detail, detail);
 }
 
 void PrefStore::LoadValues(const std::string& where) {
@@ -259,11 +359,7 @@ void PrefStore::LoadValues(const std::string& where) {
                 break;
         }
     }
-    if (rc != SQLITE_DONE) {
-        const std::string message = sqlite3_errmsg(db);
-        if (IsDamage(rc)) throw DamagedStore(where + message, message);
-        throw StoreError(where + message);
-    }
+    if (rc != SQLITE_DONE) ThrowOpenError(db, rc, where);
 }
 
 void PrefStore::CloseDatabase() noexcept {

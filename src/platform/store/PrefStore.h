@@ -26,7 +26,9 @@ struct StoreError : std::runtime_error {
 class PrefStore {
 public:
     // Opens (creating if needed) DIR/prefs.sqlite3. Throws StoreError with a clear, user-facing message.
-    static std::unique_ptr<PrefStore> Open(const std::filesystem::path& dataDir, std::ostream& warnings = std::cerr);
+    // sqliteVfs names a registered SQLite VFS to use in place of the default; tests count file syncs through one.
+    static std::unique_ptr<PrefStore> Open(const std::filesystem::path& dataDir, std::ostream& warnings = std::cerr,
+                                           const char* sqliteVfs = nullptr);
     // Same Get/Set/HasKey behaviour, nothing touches disk; for tests of game code.
     static std::unique_ptr<PrefStore> OpenInMemory();
     // $XDG_DATA_HOME/steeldune, else $HOME/.local/share/steeldune.
@@ -56,7 +58,10 @@ private:
         std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
     };
 
-    void OpenDatabase(const std::filesystem::path& file, const std::filesystem::path& dataDir);
+    void OpenDatabase(const std::filesystem::path& file, const std::filesystem::path& dataDir, const char* sqliteVfs);
+    // Both only read: a file that is not our store must leave as it came.
+    void CheckSchema(const std::string& where);
+    void CheckPages(const std::string& where);
     void CloseDatabase() noexcept;
     void LoadValues(const std::string& where);
     void Write(std::string_view key, const Value& value);

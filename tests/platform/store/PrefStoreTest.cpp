@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <chrono>
@@ -88,6 +89,29 @@ std::vector<fs::path> CorruptCopies(const fs::path& dir) {
     }
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The one warning Open gives when it sets a file aside, whatever was wrong with it.
+void ExpectMovedAsideWarning(const std::string& warning, const fs::path& file, const fs::path& copy) {
+    const std::string prefix = "Warning: saved progress " + file.string() + " could not be read (";
+    const std::string suffix = "); moved it to " + copy.string() + " and started with fresh progress.\n";
+    EXPECT_EQ(warning.rfind(prefix, 0), 0u) << warning;
+    EXPECT_TRUE(warning.size() > prefix.size() + suffix.size() &&
+                warning.compare(warning.size() - suffix.size(), suffix.size(), suffix) == 0)
+        << warning;
+    EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+}
+
+// A database in SQLite's default rollback journal mode, as another program would leave it.
+void MakeDatabase(const fs::path& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr), SQLITE_OK);
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    const std::string message = error != nullptr ? error : "";
+    sqlite3_free(error);
+    sqlite3_close_v2(db);
+    ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
 std::string ThrownMessage(const std::function<void()>& action) {
@@ -199,6 +223,95 @@ public:
     }
 
     sqlite3* db = nullptr;
+};
+
+// The default SQLite VFS with every xSync counted. A sync is what makes a write stall a frame on phone flash,
+// and a timing test could not tell one apart from a slow machine.
+class SyncCounter {
+public:
+    // The VFS's name for sqlite3_open_v2, registered on first use.
+    static const char* Vfs() {
+        static const bool registered = Register();
+        (void)registered;
+        return vfs.zName;
+    }
+
+    // Counts from construction on.
+    SyncCounter() : start((Vfs(), syncs.load())) {}
+    int Syncs() const { return syncs.load() - start; }
+
+private:
+    struct CountedFile {
+        sqlite3_file base;
+        sqlite3_file* real;  // the default VFS's file, stored right after this struct
+    };
+
+    static sqlite3_file* Real(sqlite3_file* file) { return reinterpret_cast<CountedFile*>(file)->real; }
+    static const sqlite3_io_methods* Methods(sqlite3_file* file) { return Real(file)->pMethods; }
+
+    static bool Register() {
+        realVfs = sqlite3_vfs_find(nullptr);
+        if (realVfs == nullptr) throw std::runtime_error("no default SQLite VFS");
+        vfs = *realVfs;
+        vfs.zName = "steeldune-sync-counter";
+        vfs.szOsFile = static_cast<int>(sizeof(CountedFile)) + realVfs->szOsFile;
+        vfs.xOpen = Open;
+        if (sqlite3_vfs_register(&vfs, 0) != SQLITE_OK) throw std::runtime_error("could not register the VFS");
+        return true;
+    }
+
+    static int Open(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+        auto* counted = reinterpret_cast<CountedFile*>(file);
+        counted->real = reinterpret_cast<sqlite3_file*>(counted + 1);
+        const int rc = realVfs->xOpen(realVfs, name, counted->real, flags, outFlags);
+        const sqlite3_io_methods* real = counted->real->pMethods;
+        counted->base.pMethods = nullptr;
+        if (real == nullptr) return rc;
+        // The forwarders below call every method of version 3.
+        if (real->iVersion < 3) {
+            real->xClose(counted->real);
+            return SQLITE_CANTOPEN;
+        }
+        counted->base.pMethods = &kMethods;
+        return rc;
+    }
+
+    static int Sync(sqlite3_file* f, int flags) {
+        syncs.fetch_add(1);
+        return Methods(f)->xSync(Real(f), flags);
+    }
+
+    static constexpr sqlite3_io_methods kMethods = {
+        3,
+        [](sqlite3_file* f) { return Methods(f)->xClose(Real(f)); },
+        [](sqlite3_file* f, void* buf, int n, sqlite3_int64 at) { return Methods(f)->xRead(Real(f), buf, n, at); },
+        [](sqlite3_file* f, const void* buf, int n, sqlite3_int64 at) {
+            return Methods(f)->xWrite(Real(f), buf, n, at);
+        },
+        [](sqlite3_file* f, sqlite3_int64 size) { return Methods(f)->xTruncate(Real(f), size); },
+        Sync,
+        [](sqlite3_file* f, sqlite3_int64* size) { return Methods(f)->xFileSize(Real(f), size); },
+        [](sqlite3_file* f, int lock) { return Methods(f)->xLock(Real(f), lock); },
+        [](sqlite3_file* f, int lock) { return Methods(f)->xUnlock(Real(f), lock); },
+        [](sqlite3_file* f, int* out) { return Methods(f)->xCheckReservedLock(Real(f), out); },
+        [](sqlite3_file* f, int op, void* arg) { return Methods(f)->xFileControl(Real(f), op, arg); },
+        [](sqlite3_file* f) { return Methods(f)->xSectorSize(Real(f)); },
+        [](sqlite3_file* f) { return Methods(f)->xDeviceCharacteristics(Real(f)); },
+        [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+            return Methods(f)->xShmMap(Real(f), region, size, extend, out);
+        },
+        [](sqlite3_file* f, int offset, int n, int flags) { return Methods(f)->xShmLock(Real(f), offset, n, flags); },
+        [](sqlite3_file* f) { Methods(f)->xShmBarrier(Real(f)); },
+        [](sqlite3_file* f, int deleteFlag) { return Methods(f)->xShmUnmap(Real(f), deleteFlag); },
+        [](sqlite3_file* f, sqlite3_int64 at, int n, void** out) { return Methods(f)->xFetch(Real(f), at, n, out); },
+        [](sqlite3_file* f, sqlite3_int64 at, void* page) { return Methods(f)->xUnfetch(Real(f), at, page); },
+    };
+
+    static inline sqlite3_vfs* realVfs = nullptr;
+    static inline sqlite3_vfs vfs{};
+    static inline std::atomic<int> syncs{0};
+
+    int start;
 };
 
 // ---- Get/Set/HasKey behaviour, shared by the file store and the in-memory one ----
@@ -470,6 +583,72 @@ TEST(PrefStoreFile, FailedWriteThrowsSqliteErrorAndKeepsOldValue) {
     EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 1);
 }
 
+// ---- Syncs on the frame path ----
+
+std::unique_ptr<PrefStore> OpenCounted(const fs::path& dir) {
+    std::ostringstream warnings;
+    auto prefs = PrefStore::Open(dir, warnings, SyncCounter::Vfs());
+    EXPECT_EQ(warnings.str(), "") << "healthy store should open without warnings";
+    return prefs;
+}
+
+TEST(PrefStoreSync, FirstWriteOfASessionDoesNotSync) {
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> cases = {
+        {"new folder", [](const fs::path&) {}},
+        {"store saved by an earlier session", [](const fs::path& dir) { OpenQuiet(dir)->SetInt("TotalCoin", 1); }},
+        {"store whose log was deleted at close",
+         [](const fs::path& dir) {
+             OpenQuiet(dir)->SetInt("TotalCoin", 1);
+             fs::remove(dir / "prefs.sqlite3-wal");
+             fs::remove(dir / "prefs.sqlite3-shm");
+         }},
+    };
+    for (const auto& [name, before] : cases) {
+        SCOPED_TRACE(name);
+        TempDir tmp;
+        before(tmp.path);
+        auto prefs = OpenCounted(tmp.path);
+        const SyncCounter first;
+        prefs->SetInt("TotalCoin", 2);
+        EXPECT_EQ(first.Syncs(), 0);
+        const SyncCounter second;
+        prefs->SetFloat("Volume", 0.5f);
+        EXPECT_EQ(second.Syncs(), 0);
+        prefs.reset();
+        EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 2);
+    }
+}
+
+TEST(PrefStoreSync, WritesOfASessionDoNotWaitForTheDisk) {
+    TempDir tmp;
+    OpenQuiet(tmp.path)->SetInt("TotalCoin", 0);
+    auto prefs = OpenCounted(tmp.path);
+    const SyncCounter writes;
+    for (int i = 1; i <= 50; ++i) {
+        if (i % 2 == 0) {
+            prefs->SetInt("TotalCoin", i);
+        } else {
+            prefs->SetFloat("Volume", static_cast<float>(i) / 50.0f);
+        }
+    }
+    // Each one is still committed: a killed game keeps them all (KilledRightAfterSetIntKeepsTheValue).
+    EXPECT_EQ(writes.Syncs(), 0);
+}
+
+TEST(PrefStoreSync, LogIsKeptBetweenSessionsAndTheDatabaseHoldsEverything) {
+    TempDir tmp;
+    const fs::path file = tmp.path / "prefs.sqlite3";
+    OpenQuiet(tmp.path)->SetInt("TotalCoin", 125);
+    EXPECT_TRUE(fs::exists(tmp.path / "prefs.sqlite3-wal"));
+
+    // A clean close still copies the log into the database: the database file alone has the values.
+    const fs::path alone = tmp.path / "alone";
+    fs::create_directories(alone);
+    fs::copy_file(file, alone / "prefs.sqlite3");
+    RawDb raw(alone / "prefs.sqlite3");
+    EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'TotalCoin'"), "125");
+}
+
 // ---- Another game holding the store ----
 
 TEST(PrefStoreLock, SecondOpenInTheSameProcessIsRefused) {
@@ -542,6 +721,27 @@ TEST(PrefStoreDamage, UnreadableFileIsMovedAsideWithItsCompanions) {
              std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\xA5');
              WriteFile(dir / "prefs.sqlite3", bytes);
          }},
+        // Reading every value walks the table alone, so only a write would meet this damage.
+        {"garbled key index",
+         [](const fs::path& dir) {
+             {
+                 auto prefs = OpenQuiet(dir);
+                 for (int i = 0; i < 20; ++i) prefs->SetInt("Key" + std::to_string(i), i);
+             }
+             std::size_t page = 0, pageSize = 0;
+             {
+                 RawDb raw(dir / "prefs.sqlite3");
+                 page = std::stoul(
+                     raw.Text("SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_prefs_1'"));
+                 pageSize = std::stoul(raw.Text("PRAGMA page_size"));
+             }
+             std::string bytes = ReadFile(dir / "prefs.sqlite3");
+             ASSERT_GE(page, 2u);
+             ASSERT_GE(bytes.size(), page * pageSize);
+             std::fill(bytes.begin() + static_cast<std::ptrdiff_t>((page - 1) * pageSize),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(page * pageSize), '\xA5');
+             WriteFile(dir / "prefs.sqlite3", bytes);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -565,10 +765,7 @@ TEST(PrefStoreDamage, UnreadableFileIsMovedAsideWithItsCompanions) {
         // The index file may be rebuilt by SQLite; it only has to travel with the database.
         EXPECT_TRUE(fs::exists(copies[0].string() + "-shm"));
 
-        const std::string warning = warnings.str();
-        EXPECT_NE(warning.find((tmp.path / "prefs.sqlite3").string()), std::string::npos) << warning;
-        EXPECT_NE(warning.find(copies[0].string()), std::string::npos) << warning;
-        EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 1) << warning;
+        ExpectMovedAsideWarning(warnings.str(), tmp.path / "prefs.sqlite3", copies[0]);
 
         EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 5);
     }
@@ -601,6 +798,77 @@ TEST(PrefStoreDamage, BackupNameIsUtcStampWithSuffixWhenTaken) {
     EXPECT_EQ(store::CorruptBackupPath(file, when), fs::path(stamped + "-1"));
     WriteFile(stamped + "-1-wal", "x");  // a lone companion still claims the name
     EXPECT_EQ(store::CorruptBackupPath(file, when), fs::path(stamped + "-2"));
+}
+
+// ---- Databases that are not our store ----
+
+TEST(PrefStoreForeign, AnotherDatabaseIsMovedAsideUntouched) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"tables of another program",
+         "CREATE TABLE users(id INTEGER PRIMARY KEY, name TEXT); INSERT INTO users VALUES(1, 'ann');"},
+        {"prefs table of another shape",
+         "CREATE TABLE prefs(name TEXT, val INTEGER); INSERT INTO prefs VALUES('TotalCoin', 5);"},
+        {"prefs view", "CREATE VIEW prefs AS SELECT 'TotalCoin' AS key, 125 AS value;"},
+        {"prefs table without STRICT",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value ANY); INSERT INTO prefs VALUES('TotalCoin', 125);"},
+        {"our table beside another",
+         "CREATE TABLE prefs(key TEXT PRIMARY KEY, value ANY) STRICT; INSERT INTO prefs VALUES('TotalCoin', 125);"
+         "CREATE TABLE notes(body TEXT);"},
+    };
+    for (const auto& [name, sql] : cases) {
+        SCOPED_TRACE(name);
+        TempDir tmp;
+        const fs::path file = tmp.path / "prefs.sqlite3";
+        MakeDatabase(file, sql);
+        const std::string original = ReadFile(file);
+        ASSERT_FALSE(original.empty());
+
+        std::ostringstream warnings;
+        {
+            auto prefs = PrefStore::Open(tmp.path, warnings);
+            EXPECT_FALSE(prefs->HasKey("TotalCoin"));
+            prefs->SetInt("TotalCoin", 9);
+        }
+        const auto copies = CorruptCopies(tmp.path);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadFile(copies[0]), original) << "not one byte changed, not even the journal mode";
+        EXPECT_FALSE(fs::exists(copies[0].string() + "-wal"));
+        ExpectMovedAsideWarning(warnings.str(), file, copies[0]);
+
+        EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 9);
+    }
+}
+
+TEST(PrefStoreForeign, EmptyFilesAndAnalyzedStoresAreOurs) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& dir)> make;
+        int kept;
+    };
+    const std::vector<Case> cases = {
+        {"empty file", [](const fs::path& dir) { WriteFile(dir / "prefs.sqlite3", ""); }, -1},
+        {"database without tables",
+         [](const fs::path& dir) { MakeDatabase(dir / "prefs.sqlite3", "CREATE TABLE t(x); DROP TABLE t;"); }, -1},
+        {"store with statistics from ANALYZE",
+         [](const fs::path& dir) {
+             OpenQuiet(dir)->SetInt("Kept", 3);
+             RawDb raw(dir / "prefs.sqlite3");
+             ASSERT_EQ(sqlite3_exec(raw.db, "ANALYZE", nullptr, nullptr, nullptr), SQLITE_OK);
+             ASSERT_NE(raw.Text("SELECT count(*) FROM sqlite_schema WHERE name LIKE 'sqlite_stat%'"), "0");
+         },
+         3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir tmp;
+        c.make(tmp.path);
+        auto prefs = OpenQuiet(tmp.path);
+        EXPECT_TRUE(CorruptCopies(tmp.path).empty());
+        EXPECT_EQ(prefs->GetInt("Kept", -1), c.kept);
+        prefs->SetInt("TotalCoin", 4);
+        prefs.reset();
+        EXPECT_EQ(OpenQuiet(tmp.path)->GetInt("TotalCoin"), 4);
+    }
 }
 
 // ---- Folders that cannot hold a store ----
