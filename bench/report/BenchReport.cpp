@@ -1,0 +1,325 @@
+// Reads the JSON results of the benchmark programs (several repetitions each) and prints the median
+// of every figure, then one line per goal: its figure, its baseline, the ratio of their medians and
+// whether the goal is met. A reading, not a test: only a benchmark that failed makes it exit 1.
+//
+//   BenchReport RESULT.json...
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Check { None, Below, Zero };
+
+// A figure and what it is read against. A time figure is the measured time of one iteration
+// divided by perIteration; a counter figure is the counter as reported.
+struct Goal {
+    std::string label{};
+    std::string figure{};
+    std::string baseline{};  // empty: the goal stands alone
+    std::string baselineLabel{};
+    std::string counter{};  // empty: the measured time
+    double perIteration = 1;
+    std::string unit{};  // empty for a time: its own unit, ns to s
+    double scale = 1;    // seconds (or the counter) to unit
+    Check check = Check::None;
+    double limit = 0;
+};
+
+// Comparisons the benchmark files set up. Only the physics step has a stated figure; the others
+// show their ratio until one is given.
+const std::vector<Goal> kGoals = {
+    {.label = "physics step, 1000 colliders (engine frames)",
+     .figure = "BM_PhysicsStepFrame/physics:1",
+     .baseline = "BM_PhysicsStepBroadphaseOnly",
+     .baselineLabel = "bare broadphase",
+     .perIteration = 1000,
+     .unit = "ns/collider",
+     .scale = 1e9,
+     .check = Check::Below,
+     .limit = 150},
+    {.label = "start-up, steeldune run of frames 1",
+     .figure = "BM_StartupSteeldune/real_time",
+     .baseline = "BM_StartupEmptyProgram/real_time",
+     .baselineLabel = "empty program"},
+    {.label = "Update dispatch, 1000 components",
+     .figure = "BM_FrameOfTrivialComponents/1000",
+     .baseline = "BM_PlainVirtualLoop/1000",
+     .baselineLabel = "plain virtual loop",
+     .perIteration = 1000,
+     .unit = "ns/component",
+     .scale = 1e9},
+    {.label = "Update dispatch, 100000 components",
+     .figure = "BM_FrameOfTrivialComponents/100000",
+     .baseline = "BM_PlainVirtualLoop/100000",
+     .baselineLabel = "plain virtual loop",
+     .perIteration = 100000,
+     .unit = "ns/component",
+     .scale = 1e9},
+    {.label = "steady frames, 200-unit battle",
+     .figure = "BM_SteadyFrameAllocations/200",
+     .counter = "allocs_per_frame",
+     .unit = "allocs/frame",
+     .check = Check::Zero},
+    {.label = "steady frames, Mission scene",
+     .figure = "BM_MissionSteadyFrame",
+     .counter = "allocs_per_frame",
+     .unit = "allocs/frame",
+     .check = Check::Zero},
+    {.label = "Mission load from file",
+     .figure = "BM_LoadMissionFromFile",
+     .baseline = "BM_ParseMissionJson",
+     .baselineLabel = "JSON parse"},
+    {.label = "Mission load, description cached",
+     .figure = "BM_LoadMissionCached",
+     .baseline = "BM_ParseMissionJson",
+     .baselineLabel = "JSON parse"},
+    {.label = "broadphase, 10000 colliders, all triggers",
+     .figure = "BM_TriggerFrame/colliders:10000/trigger%:100",
+     .baseline = "BM_TriggerFrameAllPairs/colliders:10000/trigger%:100",
+     .baselineLabel = "every pair tested",
+     .perIteration = 10000,
+     .unit = "ns/collider",
+     .scale = 1e9},
+    {.label = "PrefStore SetInt",
+     .figure = "BM_SetInt_PrefStore",
+     .baseline = "BM_SetInt_RawSqlite",
+     .baselineLabel = "raw SQLite"},
+    {.label = "PrefStore GetInt",
+     .figure = "BM_GetInt_PrefStore",
+     .baseline = "BM_GetInt_RawSqlite",
+     .baselineLabel = "raw SQLite"},
+};
+
+// One benchmark's repetitions.
+struct Result {
+    std::string program;
+    int order = 0;
+    std::vector<double> seconds;  // measured time per iteration
+    std::map<std::string, std::vector<double>> counters;
+    std::string error;
+};
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Relative spread of the repetitions, (max - min) / median.
+double Spread(const std::vector<double>& v) {
+    if (v.size() < 2) return NAN;
+    auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    double m = Median(v);
+    return m != 0 ? (*hi - *lo) / m : NAN;
+}
+
+double ToSeconds(double value, const std::string& unit) {
+    if (unit == "ns") return value * 1e-9;
+    if (unit == "us") return value * 1e-6;
+    if (unit == "ms") return value * 1e-3;
+    if (unit == "s") return value;
+    throw std::runtime_error("unknown time unit \"" + unit + "\"");
+}
+
+std::string Format(double v) {
+    if (std::isnan(v)) return "-";
+    char buf[32];
+    double a = std::fabs(v);
+    if (a >= 1e9) return Format(v / 1e9) + "G";
+    if (a >= 1e6) return Format(v / 1e6) + "M";
+    std::snprintf(buf, sizeof buf, a == 0 || a >= 100 ? "%.0f" : a >= 10 ? "%.1f" : a >= 0.01 ? "%.3g" : "%.2g", v);
+    return buf;
+}
+
+std::string FormatTime(double seconds) {
+    if (std::isnan(seconds)) return "-";
+    double a = std::fabs(seconds);
+    if (a >= 1) return Format(seconds) + " s";
+    if (a >= 1e-3) return Format(seconds * 1e3) + " ms";
+    if (a >= 1e-6) return Format(seconds * 1e6) + " us";
+    return Format(seconds * 1e9) + " ns";
+}
+
+// Every other number in a run is a counter.
+const std::set<std::string> kStandardFields = {
+    "name",     "family_index", "per_family_instance_index", "run_name", "run_type", "repetitions",
+    "repetition_index", "threads", "iterations", "real_time", "cpu_time", "time_unit",
+    "aggregate_name", "aggregate_unit", "error_occurred", "error_message", "label"};
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct Results {
+    std::map<std::string, Result> byName;
+    std::vector<std::string> programs;
+
+    void Read(const std::string& path) {
+        std::ifstream in(path);
+        if (!in) throw std::runtime_error(path + ": cannot open");
+        // The library writes a NaN or infinite statistic (the spread of a counter that is always 0)
+        // as a bare NaN or Infinity, which JSON has no word for.
+        static const std::regex nonFinite(R"(^(\s*"[^"]*": )-?(NaN|Infinity)(,?)\s*$)");
+        std::string text, line;
+        while (std::getline(in, line)) text += std::regex_replace(line, nonFinite, "$1null$3") + "\n";
+        // A program whose benchmarks a filter left out writes nothing.
+        if (text.find_first_not_of(" \t\r\n") == std::string::npos) return;
+        nlohmann::json doc;
+        try {
+            doc = nlohmann::json::parse(text);
+        } catch (const nlohmann::json::exception& e) {
+            throw std::runtime_error(path + ": not benchmark JSON: " + e.what());
+        }
+        std::string program = doc.value("/context/executable"_json_pointer, path);
+        program = program.substr(program.find_last_of('/') + 1);
+        programs.push_back(program);
+        if (!doc.contains("benchmarks") || !doc["benchmarks"].is_array())
+            throw std::runtime_error(path + ": no \"benchmarks\" list");
+        for (const auto& b : doc["benchmarks"]) {
+            if (b.value("run_type", "iteration") != "iteration") continue;
+            std::string name = b.value("run_name", b.value("name", ""));
+            Result& r = byName[name];
+            r.program = program;
+            r.order = b.value("family_index", 0) * 10000 + b.value("per_family_instance_index", 0);
+            if (b.value("error_occurred", false)) {
+                r.error = b.value("error_message", "failed");
+                continue;
+            }
+            std::string unit = b.value("time_unit", "ns");
+            double t = EndsWith(name, "/real_time") ? b.value("real_time", NAN) : b.value("cpu_time", NAN);
+            r.seconds.push_back(ToSeconds(t, unit));
+            for (const auto& [key, value] : b.items())
+                if (value.is_number() && !kStandardFields.contains(key)) r.counters[key].push_back(value.get<double>());
+        }
+    }
+
+    const Result* Find(const std::string& name) const {
+        auto it = byName.find(name);
+        return it == byName.end() ? nullptr : &it->second;
+    }
+};
+
+std::string CounterText(const std::string& key, const std::vector<double>& values) {
+    // Inverted rates (time per item) come out in seconds.
+    return key + "=" + (key.rfind("per_", 0) == 0 ? FormatTime(Median(values)) : Format(Median(values)));
+}
+
+void PrintMedians(const Results& results) {
+    for (const std::string& program : results.programs) {
+        std::vector<std::pair<int, std::string>> names;
+        for (const auto& [name, r] : results.byName)
+            if (r.program == program) names.push_back({r.order, name});
+        std::sort(names.begin(), names.end());
+        size_t width = 0;
+        for (const auto& n : names) width = std::max(width, n.second.size());
+        std::cout << "== " << program << " (median of repetitions, spread = (max - min) / median)\n";
+        for (const auto& [order, name] : names) {
+            const Result& r = results.byName.at(name);
+            std::string line = name + std::string(width - name.size() + 2, ' ');
+            if (!r.error.empty()) {
+                std::cout << line << "ERROR: " << r.error << "\n";
+                continue;
+            }
+            char spread[32];
+            std::snprintf(spread, sizeof spread, "%5.1f%%", Spread(r.seconds) * 100);
+            std::string time = FormatTime(Median(r.seconds));
+            line += std::string(time.size() < 10 ? 10 - time.size() : 0, ' ') + time + "  spread " + spread + "  x" +
+                    std::to_string(r.seconds.size());
+            for (const auto& [key, values] : r.counters) line += "  " + CounterText(key, values);
+            std::cout << line << "\n";
+        }
+    }
+}
+
+// The figure of one goal for each repetition of a benchmark.
+std::optional<double> FigureOf(const Goal& g, const Result& r) {
+    if (g.counter.empty()) {
+        if (r.seconds.empty()) return std::nullopt;
+        return Median(r.seconds) / g.perIteration * g.scale;
+    }
+    auto it = r.counters.find(g.counter);
+    if (it == r.counters.end() || it->second.empty()) return std::nullopt;
+    // One repetition that allocates is enough to miss a goal of none.
+    if (g.check == Check::Zero) return *std::max_element(it->second.begin(), it->second.end()) * g.scale;
+    return Median(it->second) * g.scale;
+}
+
+std::string Show(const Goal& g, double value) {
+    return g.unit.empty() ? FormatTime(value) : Format(value) + " " + g.unit;
+}
+
+std::string GoalText(const Goal& g) {
+    switch (g.check) {
+        case Check::Below: return "goal < " + Show(g, g.limit);
+        case Check::Zero: return "goal 0 " + g.unit + " in every repetition";
+        case Check::None: break;
+    }
+    return "goal: no figure stated";
+}
+
+void PrintGoals(const Results& results) {
+    std::cout << "== goals (medians of interleaved repetitions)\n";
+    for (const Goal& g : kGoals) {
+        std::string line = g.label + ": ";
+        const Result* fig = results.Find(g.figure);
+        const Result* base = g.baseline.empty() ? nullptr : results.Find(g.baseline);
+        if (!fig || (!g.baseline.empty() && !base)) {
+            std::cout << line << "not run (" << (fig ? g.baseline : g.figure) << ")\n";
+            continue;
+        }
+        if (!fig->error.empty() || (base && !base->error.empty())) {
+            std::cout << line << "ERROR: " << (fig->error.empty() ? base->error : fig->error) << "\n";
+            continue;
+        }
+        std::optional<double> value = FigureOf(g, *fig);
+        if (!value) {
+            std::cout << line << "ERROR: " << g.figure << " reports no " << g.counter << "\n";
+            continue;
+        }
+        line += Show(g, *value);
+        if (base) {
+            std::optional<double> baseValue = FigureOf(g, *base);
+            line += ", baseline " + g.baselineLabel + " " + (baseValue ? Show(g, *baseValue) : "-");
+            line += ", ratio " + (baseValue && *baseValue != 0 ? Format(*value / *baseValue) : std::string("-"));
+        } else {
+            line += ", baseline: none";
+        }
+        line += ", " + GoalText(g);
+        if (g.check == Check::Below) line += *value < g.limit ? ": met" : ": missed";
+        if (g.check == Check::Zero) line += *value == 0 ? ": met" : ": missed";
+        std::cout << line << "\n";
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: BenchReport RESULT.json...\n";
+        return 2;
+    }
+    Results results;
+    try {
+        for (int i = 1; i < argc; ++i) results.Read(argv[i]);
+    } catch (const std::exception& e) {
+        std::cerr << "BenchReport: " << e.what() << "\n";
+        return 2;
+    }
+    PrintMedians(results);
+    PrintGoals(results);
+    for (const auto& [name, r] : results.byName)
+        if (!r.error.empty()) return 1;
+    return 0;
+}
