@@ -27,24 +27,47 @@ std::string PrefText(const store::PrefStore& prefs, const std::string& key) {
     return FormatFloat(prefs.GetFloat(key));
 }
 
+// Every printed line goes out and into the list that `expect line` searches. It is flushed after
+// each script line and each frame that printed, so a watcher sees lines as they come and a killed
+// run loses none; a frame that printed nothing costs no flush.
+class Output {
+   public:
+    explicit Output(std::ostream& out) : out(out) {}
+    void Emit(const std::string& line) {
+        lines.push_back(line);
+        out << line << '\n';
+        unflushed = true;
+    }
+    void Flush() {
+        if (!unflushed) return;
+        out.flush();
+        unflushed = false;
+    }
+    std::vector<std::string> lines;
+
+   private:
+    std::ostream& out;
+    bool unflushed = false;
+};
+
 class Runner {
    public:
-    Runner(engine::Engine& engine, const Script& script, std::vector<std::string>& lines,
-           std::function<void(const std::string&)> sink)
-        : engine(engine), script(script), lines(lines), sink(std::move(sink)) {}
+    Runner(engine::Engine& engine, const Script& script, Output& output)
+        : engine(engine), script(script), output(output) {}
 
     // Runs commands [from, to); false once the game has quit.
     bool Run(size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             current = &script.commands[i];
             Execute(*current);
+            output.Flush();
             if (engine.app.QuitRequested()) return false;
         }
         return true;
     }
     bool AnyFailed() const { return failed; }
 
-    void Emit(const std::string& line) { sink(line); }
+    void Emit(const std::string& line) { output.Emit(line); }
 
    private:
     [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(script.file, current->line, message); }
@@ -101,7 +124,11 @@ class Runner {
         size_t v = 0;
         for (char c : digits) {
             if (c < '0' || c > '9') Fail("bad path \"" + path + "\": \"" + std::string(digits) + "\" is not an index");
-            v = v * 10 + size_t(c - '0');
+            size_t digit = size_t(c - '0');
+            // Past SIZE_MAX the index would wrap around to a small one that exists.
+            if (v > (SIZE_MAX - digit) / 10)
+                Fail("bad path \"" + path + "\": index " + std::string(digits) + " is too large");
+            v = v * 10 + digit;
         }
         return v;
     }
@@ -218,16 +245,17 @@ class Runner {
 
     // ---- commands ----
 
-    void Frames(long n) {
-        for (long i = 0; i < n && !engine.app.QuitRequested(); ++i) engine.Frame();
+    void Frames(int n) {
+        for (int i = 0; i < n && !engine.app.QuitRequested(); ++i) {
+            engine.Frame();
+            output.Flush();
+        }
     }
 
     void Execute(const Command& c) {
         const std::string& n = c.name;
         const auto& a = c.args;
-        if (n == "wait") {
-            Frames(long(std::ceil(c.number * fps - 1e-9)));
-        } else if (n == "frames") {
+        if (n == "wait" || n == "frames") {
             Frames(c.count);
         } else if (n == "tap") {
             Node* node = Resolve(a[0]);
@@ -319,7 +347,7 @@ class Runner {
         const auto& a = c.args;
         const std::string& v = c.verb;
         if (v == "scene")
-            Emit("[current] " + engine.scenes.ActiveSceneName());
+            Emit("[current] " + engine::EscapeText(engine.scenes.ActiveSceneName()));
         else if (v == "timescale")
             Emit("[timescale] " + FormatFloat(engine.clock.TimeScale()));
         else if (v == "text")
@@ -360,7 +388,7 @@ class Runner {
                 ok = got != "missing" && std::fabs(std::stod(got) - c.number) <= 1e-4;
             if (!ok) ExpectFail(a[1], got);
         } else if (v == "scene") {
-            const std::string& got = engine.scenes.ActiveSceneName();
+            std::string got = engine::EscapeText(engine.scenes.ActiveSceneName());
             if (got != a[0]) ExpectFail(a[0], got);
         } else if (v == "timescale") {
             float got = engine.clock.TimeScale();
@@ -388,14 +416,11 @@ class Runner {
 
     engine::Engine& engine;
     const Script& script;
-    std::vector<std::string>& lines;
-    std::function<void(const std::string&)> sink;
+    Output& output;
+    const std::vector<std::string>& lines = output.lines;
     const Command* current = nullptr;
     size_t lineCursor = 0;
     bool failed = false;
-
-   public:
-    int fps = 60;
 };
 
 std::string ReadAll(std::istream& in) {
@@ -404,80 +429,89 @@ std::string ReadAll(std::istream& in) {
     return ss.str();
 }
 
+// Names in errors (files, scenes, nodes, keys) may hold newlines; escaped as in [log] lines, each
+// error stays on its one line.
+void ErrorLine(std::ostream& err, const std::string& text) { err << engine::EscapeText(text) << '\n'; }
+
 }  // namespace
 
 int RunCommand(const RunOptions& options, std::istream& stdinStream, std::ostream& out, std::ostream& err) {
     RegisterGameTypes(engine::TypeRegistry::Global());
     engine::RegisterEngineTypes(engine::TypeRegistry::Global());
     if (options.fps <= 0 || options.fps > 10000) {
-        err << "steeldune run: --fps must be between 1 and 10000\n";
+        ErrorLine(err, "steeldune run: --fps must be between 1 and 10000");
         return 2;
     }
     Script script;
     try {
         if (options.scriptFile == "-") {
-            script = ParseScript(ReadAll(stdinStream), "-", engine::TypeRegistry::Global());
+            script = ParseScript(ReadAll(stdinStream), "-", engine::TypeRegistry::Global(), options.fps);
         } else if (!options.scriptFile.empty()) {
-            std::ifstream in(options.scriptFile, std::ios::binary);
-            if (!in) {
-                err << options.scriptFile << ":0: cannot read the script\n";
+            // A directory opens as a stream that reads nothing: it would play as an empty script.
+            std::error_code ec;
+            if (std::filesystem::is_directory(options.scriptFile, ec)) {
+                ErrorLine(err,
+                          "steeldune run: --script " + options.scriptFile + " is a directory, expected a script file");
                 return 2;
             }
-            script = ParseScript(ReadAll(in), options.scriptFile, engine::TypeRegistry::Global());
+            std::ifstream in(options.scriptFile, std::ios::binary);
+            if (!in) {
+                ErrorLine(err, options.scriptFile + ":0: cannot read the script");
+                return 2;
+            }
+            script = ParseScript(ReadAll(in), options.scriptFile, engine::TypeRegistry::Global(), options.fps);
         }
     } catch (const ScriptError& e) {
-        err << e.what() << '\n';
+        ErrorLine(err, e.what());
         return 2;
     }
 
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(options.scenes, engine::TypeRegistry::Global(), errors);
     if (!errors.empty()) {
-        for (const auto& e : errors) err << e.ToString() << '\n';
+        for (const auto& e : errors) ErrorLine(err, e.ToString());
         return 2;
     }
     if (!options.scene.empty() && library->IndexOf(options.scene) < 0) {
-        err << "steeldune run: no scene named \"" << options.scene << "\" in " << library->BuildFile() << '\n';
+        ErrorLine(err, "steeldune run: no scene named \"" + options.scene + "\" in " + library->BuildFile());
         return 2;
     }
     std::unique_ptr<store::PrefStore> prefs;
     try {
         prefs = store::PrefStore::Open(options.data, err);
     } catch (const store::StoreError& e) {
-        err << "steeldune run: " << e.what() << '\n';
+        ErrorLine(err, std::string("steeldune run: ") + e.what());
         return 2;
     }
 
-    std::vector<std::string> lines;
+    Output output(out);
     AdsPluginScript::SetRewardedReady(false);
     try {
-        std::unique_ptr<Runner> runner;
-        auto emit = [&](const std::string& line) {
-            lines.push_back(line);
-            out << line << '\n';
-        };
-        engine::Engine eng({.scenes = library.get(), .prefs = prefs.get(), .seed = options.seed,
-                            .fixedStep = 1.0 / options.fps, .output = emit});
-        runner = std::make_unique<Runner>(eng, script, lines, emit);
-        runner->fps = options.fps;
-        bool going = runner->Run(0, script.topPrefs);
+        engine::Engine eng({.scenes = library.get(),
+                            .prefs = prefs.get(),
+                            .seed = options.seed,
+                            .fixedStep = 1.0 / options.fps,
+                            .output = [&](const std::string& line) { output.Emit(line); }});
+        Runner runner(eng, script, output);
+        bool going = runner.Run(0, script.topPrefs);
         if (going) {
             eng.Boot(options.scene);
-            if (!eng.app.QuitRequested()) runner->Run(script.topPrefs, script.commands.size());
+            output.Flush();
+            if (!eng.app.QuitRequested()) runner.Run(script.topPrefs, script.commands.size());
         }
         out.flush();
-        return runner->AnyFailed() ? 1 : 0;
+        return runner.AnyFailed() ? 1 : 0;
     } catch (const ScriptError& e) {
         out.flush();
-        err << e.what() << '\n';
+        ErrorLine(err, e.what());
         return 2;
     } catch (const engine::SceneLoadError& e) {
         out.flush();
-        for (const auto& le : e.errors) err << le.ToString() << '\n';
+        for (const auto& le : e.errors) ErrorLine(err, le.ToString());
         return 2;
     } catch (const store::StoreError& e) {
         out.flush();
-        err << "steeldune run: saved progress: " << e.what() << '\n';
+        ErrorLine(err, std::string("steeldune run: saved progress: ") + e.what());
         return 2;
     }
 }

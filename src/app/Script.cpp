@@ -2,8 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <sstream>
+
+#include "platform/engine/JsonDepth.h"
 
 namespace app {
 
@@ -47,9 +50,13 @@ std::vector<std::string> Tokenize(const std::string& line, const std::string& fi
 
 namespace {
 
+// Half a unit in the last place above the largest float: a double from there on rounds to infinity.
+constexpr double kFloatRoundsToInfinity = 0x1.ffffffp+127;
+
 struct Parser {
     const std::string& file;
     const engine::TypeRegistry& types;
+    int fps;
     int line = 0;
 
     [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(file, line, message); }
@@ -61,11 +68,30 @@ struct Parser {
             Fail(std::string("bad number for ") + what + ": \"" + tok + "\"");
         return v;
     }
-    long Integer(const std::string& tok, const char* what) const {
+    // A number the game keeps as a float: one that would become infinite there is refused.
+    double FloatNumber(const std::string& tok, const char* what) const {
+        double v = Number(tok, what);
+        if (std::fabs(v) >= kFloatRoundsToInfinity)
+            Fail(std::string(what) + " takes a number within the float range, found \"" + tok + "\"");
+        return v;
+    }
+    // An integer from lo to INT32_MAX: the runner keeps it in an int, where a larger one would wrap.
+    int Int32(const std::string& tok, const char* what, long lo, const char* noun = "an integer") const {
         long v = 0;
         auto r = std::from_chars(tok.data(), tok.data() + tok.size(), v);
-        if (r.ec != std::errc() || r.ptr != tok.data() + tok.size()) Fail(std::string("bad integer for ") + what + ": \"" + tok + "\"");
-        return v;
+        if (r.ec == std::errc::invalid_argument || r.ptr != tok.data() + tok.size())
+            Fail(std::string("bad integer for ") + what + ": \"" + tok + "\"");
+        if (r.ec == std::errc::result_out_of_range || v < lo || v > INT32_MAX)
+            Fail(std::string(what) + " takes " + noun + " from " + std::to_string(lo) + " to " +
+                 std::to_string(INT32_MAX) + ", found \"" + tok + "\"");
+        return int(v);
+    }
+    // The JSON library recurses over nested values, so text nested too deep is refused before it parses.
+    json ParseJson(const std::string& tok) const {
+        if (auto at = engine::FindTooDeepJson(tok))
+            Fail("the value nests deeper than " + std::to_string(engine::kMaxJsonDepth) + " levels (at character " +
+                 std::to_string(*at + 1) + ")");
+        return json::parse(tok, nullptr, false);
     }
     void Count(const Command& c, size_t n, const char* usage) const {
         if (c.args.size() != n) Fail(std::string("usage: ") + usage);
@@ -94,18 +120,17 @@ struct Parser {
                 if (tok == "true") return true;
                 if (tok == "false") return false;
                 Fail("expected true or false, found \"" + tok + "\"");
-            case ValueKind::Int: {
-                long v = Integer(tok, "an integer argument");
-                return json(v);
-            }
+            case ValueKind::Int:
+                return json(Int32(tok, "an integer argument", INT32_MIN));
             case ValueKind::Float:
+                return json(FloatNumber(tok, "a number argument"));
             case ValueKind::Double:
                 return json(Number(tok, "a number argument"));
             case ValueKind::List:
             case ValueKind::Record:
             case ValueKind::Hook:
             case ValueKind::Vec3: {
-                json j = json::parse(tok, nullptr, false);
+                json j = ParseJson(tok);
                 if (j.is_discarded()) Fail("expected JSON for " + type.expected + ", found \"" + tok + "\"");
                 return j;
             }
@@ -114,8 +139,8 @@ struct Parser {
         }
     }
     // An expected value: JSON where it parses, else the bare word as a string (enum members).
-    static json ExpectedValue(const std::string& tok) {
-        json j = json::parse(tok, nullptr, false);
+    json ExpectedValue(const std::string& tok) const {
+        json j = ParseJson(tok);
         if (j.is_discarded()) return json(tok);
         return j;
     }
@@ -140,11 +165,14 @@ struct Parser {
             Count(c, 1, "wait SECONDS");
             c.number = Number(c.args[0], "wait");
             if (c.number < 0) Fail("wait takes seconds of 0 or more");
+            double frames = std::ceil(c.number * fps - 1e-9);
+            if (frames > INT32_MAX)
+                Fail("wait " + c.args[0] + " runs more than " + std::to_string(INT32_MAX) + " frames at " +
+                     std::to_string(fps) + " fps");
+            c.count = int(frames);
         } else if (n == "frames") {
             Count(c, 1, "frames N");
-            long v = Integer(c.args[0], "frames");
-            if (v < 0) Fail("frames takes a count of 0 or more");
-            c.count = int(v);
+            c.count = Int32(c.args[0], "frames", 0);
         } else if (n == "tap") {
             Count(c, 1, "tap PATH");
         } else if (n == "call") {
@@ -163,52 +191,49 @@ struct Parser {
             Count(c, 1, "key down|up|press CODE");
         } else if (n == "axis") {
             Count(c, 2, "axis NAME VALUE");
-            c.number = Number(c.args[1], "axis");
+            c.number = FloatNumber(c.args[1], "axis");
         } else if (n == "touch") {
             takeVerb({"began", "moved", "stationary", "ended"}, "touch began|moved|stationary|ended X Y [ID]");
             CountBetween(c, 2, 3, "touch began|moved|stationary|ended X Y [ID]");
-            c.number = Number(c.args[0], "touch X");
-            c.number2 = Number(c.args[1], "touch Y");
-            c.count = c.args.size() == 3 ? int(Integer(c.args[2], "touch ID")) : 0;
+            c.number = FloatNumber(c.args[0], "touch X");
+            c.number2 = FloatNumber(c.args[1], "touch Y");
+            c.count = c.args.size() == 3 ? Int32(c.args[2], "touch ID", 0) : 0;
         } else if (n == "mouse") {
             takeVerb({"down", "up"}, "mouse down|up N");
             Count(c, 1, "mouse down|up N");
-            c.count = int(Integer(c.args[0], "mouse button"));
+            c.count = Int32(c.args[0], "mouse button", 0);
         } else if (n == "link") {
             Count(c, 2, "link PATH NAME");
         } else if (n == "move") {
             Count(c, 4, "move PATH X Y Z");
-            c.number = Number(c.args[1], "X");
-            c.number2 = Number(c.args[2], "Y");
-            c.number3 = Number(c.args[3], "Z");
+            c.number = FloatNumber(c.args[1], "X");
+            c.number2 = FloatNumber(c.args[2], "Y");
+            c.number3 = FloatNumber(c.args[3], "Z");
         } else if (n == "face") {
             if (c.args.size() == 4) {
-                c.number = Number(c.args[1], "X");
-                c.number2 = Number(c.args[2], "Y");
-                c.number3 = Number(c.args[3], "Z");
+                c.number = FloatNumber(c.args[1], "X");
+                c.number2 = FloatNumber(c.args[2], "Y");
+                c.number3 = FloatNumber(c.args[3], "Z");
             } else if (c.args.size() != 2) {
                 Fail("usage: face PATH X Y Z | face PATH PATH");
             }
         } else if (n == "load") {
             Count(c, 1, "load NAME|INDEX");
-            long idx = -1;
+            // A token of digits (with or without a minus) is a build index, anything else a name.
             const std::string& t = c.args[0];
-            auto r = std::from_chars(t.data(), t.data() + t.size(), idx);
-            c.count = (r.ec == std::errc() && r.ptr == t.data() + t.size()) ? int(idx) : -1;
-            if (c.count < -1 || (c.count == -1 && t == "-1")) Fail("bad scene index \"" + t + "\"");
+            size_t digitsFrom = t.size() > 1 && t[0] == '-' ? 1 : 0;
+            bool index = !t.empty() && t.find_first_not_of("0123456789", digitsFrom) == std::string::npos;
+            c.count = index ? Int32(t, "load", 0, "a scene index") : -1;
         } else if (n == "pref") {
             takeVerb({"set", "setf", "print"}, "pref set KEY INT | pref setf KEY FLOAT | pref print KEY");
             if (c.verb == "print") {
                 Count(c, 1, "pref print KEY");
             } else {
                 Count(c, 2, c.verb == "set" ? "pref set KEY INT" : "pref setf KEY FLOAT");
-                if (c.verb == "set") {
-                    long v = Integer(c.args[1], "pref set");
-                    if (v < INT32_MIN || v > INT32_MAX) Fail("pref set takes a 32-bit integer");
-                    c.count = int(v);
-                } else {
-                    c.number = Number(c.args[1], "pref setf");
-                }
+                if (c.verb == "set")
+                    c.count = Int32(c.args[1], "pref set", INT32_MIN);
+                else
+                    c.number = FloatNumber(c.args[1], "pref setf");
             }
         } else if (n == "print") {
             takeVerb({"scene", "timescale", "text", "active", "fill", "pos", "field", "static"},
@@ -269,10 +294,10 @@ struct Parser {
 
 }  // namespace
 
-Script ParseScript(const std::string& text, const std::string& file, const engine::TypeRegistry& types) {
+Script ParseScript(const std::string& text, const std::string& file, const engine::TypeRegistry& types, int fps) {
     Script script;
     script.file = file;
-    Parser p{file, types};
+    Parser p{file, types, fps};
     std::istringstream in(text);
     std::string lineText;
     bool inTop = true;

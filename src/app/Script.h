@@ -24,7 +24,7 @@ struct Command {
     std::vector<std::string> args;  // the remaining tokens, unquoted
     double number = 0;              // wait, axis, touch X
     double number2 = 0, number3 = 0;
-    int count = 0;                  // frames, touch id, mouse button, load index (-1 for a name)
+    int count = 0;                  // frames (a wait's too), touch id, mouse button, load index (-1 for a name)
     const engine::ClassInfo* cls = nullptr;
     const engine::FieldInfo* field = nullptr;  // print/expect field and static
     const engine::OpInfo* op = nullptr;        // call
@@ -39,6 +39,7 @@ struct Script {
 
 // Splits a line into tokens: blanks separate, a double-quoted token may hold blanks, \" and \\.
 std::vector<std::string> Tokenize(const std::string& line, const std::string& file, int lineNo);
-Script ParseScript(const std::string& text, const std::string& file, const engine::TypeRegistry& types);
+// fps turns each wait into its frame count, so a wait too long to count is refused here.
+Script ParseScript(const std::string& text, const std::string& file, const engine::TypeRegistry& types, int fps = 60);
 
 }  // namespace app

@@ -1,10 +1,19 @@
 // Whole journeys through the game, written in the runner's script language: every script in
 // tests/flows/ and the demo must run with every expect holding.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <fstream>
+#include <set>
 
+#include "app/Script.h"
 #include "platform/store/PrefStore.h"
 #include "tests/app/RunHarness.h"
 
@@ -23,17 +32,94 @@ std::vector<std::string> Scripts() {
     return scripts;
 }
 
+// What makes a flow's run a failure: an exit status other than 0, a [fail] line, or an [error] line
+// the flow does not name in an `expect line "[error] ..."` (each such line allows one).
+std::vector<std::string> FlowProblems(const std::string& script, const RunResult& r) {
+    std::vector<std::string> problems;
+    if (r.code != 0) problems.push_back("exit status " + std::to_string(r.code) + ": " + r.err);
+    std::multiset<std::string> allowed;
+    std::istringstream scriptLines(script);
+    std::string text;
+    for (int lineNo = 1; std::getline(scriptLines, text); ++lineNo) {
+        size_t first = text.find_first_not_of(" \t\r");
+        if (first == std::string::npos || text[first] == '#') continue;
+        auto tokens = app::Tokenize(text, "flow", lineNo);
+        if (tokens.size() == 3 && tokens[0] == "expect" && tokens[1] == "line" && tokens[2].rfind("[error]", 0) == 0)
+            allowed.insert(tokens[2]);
+    }
+    std::istringstream outLines(r.out);
+    while (std::getline(outLines, text)) {
+        if (text.rfind("[fail]", 0) == 0) problems.push_back(text);
+        if (text.rfind("[error]", 0) == 0) {
+            auto it = allowed.find(text);
+            if (it == allowed.end())
+                problems.push_back("unexpected " + text);
+            else
+                allowed.erase(it);
+        }
+    }
+    return problems;
+}
+
 class FlowTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(FlowTest, RunsWithEveryExpectHolding) {
+TEST_P(FlowTest, RunsWithEveryExpectHoldingAndNoUnexpectedError) {
     std::ifstream in(kSource / GetParam());
     std::stringstream script;
     script << in.rdbuf();
     TempDir data;
     RunResult r = RunScript(kSource / "scenes", script.str(), data.path);
-    EXPECT_EQ(r.code, 0) << r.err << "\n" << r.out;
-    EXPECT_EQ(r.out.find("[fail]"), std::string::npos) << r.out;
+    EXPECT_EQ(FlowProblems(script.str(), r), std::vector<std::string>{}) << r.out;
 }
+
+struct ProblemCase {
+    const char* what;
+    std::string script;
+    RunResult run;
+    std::vector<std::string> problems;
+};
+
+void PrintTo(const ProblemCase& c, std::ostream* os) { *os << c.what; }
+
+class FlowProblemsTest : public ::testing::TestWithParam<ProblemCase> {};
+
+TEST_P(FlowProblemsTest, Finds) {
+    EXPECT_EQ(FlowProblems(GetParam().script, GetParam().run), GetParam().problems) << GetParam().what;
+}
+
+const std::string kBoom = "[error] GamePlayController.LevWin: child 3 of \"Panels\" does not exist (it has 2)";
+// The same line as a quoted token of a script.
+const std::string kBoomToken =
+    "\"[error] GamePlayController.LevWin: child 3 of \\\"Panels\\\" does not exist (it has 2)\"";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlowProblemsTest,
+    ::testing::Values(ProblemCase{"a clean run", "print scene\n", {0, "[current] Mission\n", ""}, {}},
+                      ProblemCase{"an error line nobody expects",
+                                  "print scene\n",
+                                  {0, "[scene] Mission\n" + kBoom + "\n", ""},
+                                  {"unexpected " + kBoom}},
+                      ProblemCase{
+                          "an expected error line", "expect line " + kBoomToken + "\n", {0, kBoom + "\n", ""}, {}},
+                      ProblemCase{"one expect allows one line",
+                                  "expect line " + kBoomToken + "\n",
+                                  {0, kBoom + "\n" + kBoom + "\n", ""},
+                                  {"unexpected " + kBoom}},
+                      ProblemCase{"an expect in a comment",
+                                  "# expect line " + kBoomToken + "\n",
+                                  {0, kBoom + "\n", ""},
+                                  {"unexpected " + kBoom}},
+                      ProblemCase{"another error line than the expected one",
+                                  "expect line \"[error] A.B: x\"\n",
+                                  {1, "[error] A.B: y\n[fail] 1: expected line [error] A.B: x, got none\n", ""},
+                                  {"exit status 1: ", "unexpected [error] A.B: y",
+                                   "[fail] 1: expected line [error] A.B: x, got none"}}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FlowTest, ::testing::ValuesIn(Scripts()), [](const auto& info) {
     std::string name = std::filesystem::path(info.param).stem().string();
@@ -47,6 +133,102 @@ TEST(Steeldune, UsageErrorsExitTwo) {
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " run --fps 0 >/dev/null 2>&1").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " fly >/dev/null 2>&1").c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " run --scenes /nonexistent --data /tmp >/dev/null 2>&1").c_str())), 2);
+    TempDir data;
+    std::string dirAsScript = bin + " run --scenes " + (kSource / "scenes").string() + " --data " + data.path.string() +
+                              " --script " + data.path.string() + " >/dev/null 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(dirAsScript.c_str())), 2);
+}
+
+// Reads the child's stdout until `want` arrived (any text when empty: to the end), the pipe
+// closed or the deadline passed.
+std::string ReadUntil(int fd, const std::string& want, std::chrono::seconds limit) {
+    std::string got;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while ((want.empty() || got.find(want) == std::string::npos) && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        got.append(buf, size_t(n));
+    }
+    return got;
+}
+
+TEST(Steeldune, LinesReachAPipeWhileALongWaitRuns) {
+    TempDir data;
+    // The failure panel's lines come 3 seconds into a wait of days, so only a flush inside the wait shows them.
+    data.Write("long.script",
+               "print scene\ncall @GamePlayController GamePlayController.CallToFail \"Out of time\"\nwait 1000000\n");
+    std::string bin = STEELDUNE_BINARY, scenes = (kSource / "scenes").string(), dir = data.path.string(),
+                script = (data.path / "long.script").string();
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[0]);
+        close(fds[1]);
+        int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, STDERR_FILENO);
+        execl(bin.c_str(), bin.c_str(), "run", "--scenes", scenes.c_str(), "--data", dir.c_str(), "--scene", "Mission",
+              "--script", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string got = ReadUntil(fds[0], "[analytics] progression Fail Level_1Failed\n", std::chrono::seconds(60));
+    int status = 0;
+    bool endedEarly = waitpid(pid, &status, WNOHANG) == pid;
+    if (!endedEarly) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    // Whatever was printed before the kill is in the pipe.
+    got += ReadUntil(fds[0], "", std::chrono::seconds(5));
+    close(fds[0]);
+    EXPECT_FALSE(endedEarly) << "the run ended by itself with status " << status;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_NE(got.find("[current] Mission\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("[analytics] progression Fail Level_1Failed\n"), std::string::npos) << got;
+}
+
+// The test preset gives sanitizer reports their own exit status, so a crash in a process a test
+// starts cannot pass for "errors found" or "an expect failed" (both 1). The test starts itself
+// again as such a process, which reads the options from the environment it inherits, as the
+// steeldune binary does, and makes it commit the fault named in STEELDUNE_SANITIZER_FAULT.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(Steeldune, SanitizerReportsHaveTheirOwnExitStatus) {
+    if (!kSanitized) GTEST_SKIP() << "not a sanitizer build";
+    if (const char* fault = std::getenv("STEELDUNE_SANITIZER_FAULT")) {
+        if (std::string(fault) == "heap") {
+            volatile char* bytes = new char[4];
+            volatile char c = bytes[4];
+            (void)c;
+        } else {
+            volatile int big = INT_MAX;
+            volatile int over = big + 1;
+            (void)over;
+        }
+        return;
+    }
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = '\0';
+    for (std::string fault : {"heap", "overflow"}) {
+        std::string cmd = "STEELDUNE_SANITIZER_FAULT=" + fault + " " + self +
+                          " --gtest_filter=Steeldune.SanitizerReportsHaveTheirOwnExitStatus >/dev/null 2>&1";
+        int status = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 66)
+            << fault << ": status " << status << ", ASAN_OPTIONS=" << (std::getenv("ASAN_OPTIONS") ?: "")
+            << ", UBSAN_OPTIONS=" << (std::getenv("UBSAN_OPTIONS") ?: "");
+    }
 }
 
 TEST(Steeldune, StoreHeldByAnotherGameIsRefused) {

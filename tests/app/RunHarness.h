@@ -29,6 +29,15 @@ struct RunResult {
     std::string err;
 };
 
+// Plays a script given as text with these options (scriptFile set to "-" unless given).
+inline RunResult RunWithOptions(app::RunOptions opts, const std::string& script) {
+    if (opts.scriptFile.empty()) opts.scriptFile = "-";
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    int code = app::RunCommand(opts, in, out, err);
+    return {code, out.str(), err.str()};
+}
+
 inline RunResult RunScript(const std::filesystem::path& scenes, const std::string& script,
                            const std::filesystem::path& data, const std::string& firstScene = "", int fps = 60) {
     app::RunOptions opts;
@@ -36,9 +45,5 @@ inline RunResult RunScript(const std::filesystem::path& scenes, const std::strin
     opts.data = data;
     opts.scene = firstScene;
     opts.fps = fps;
-    opts.scriptFile = "-";
-    std::istringstream in(script);
-    std::ostringstream out, err;
-    int code = app::RunCommand(opts, in, out, err);
-    return {code, out.str(), err.str()};
+    return RunWithOptions(opts, script);
 }
