@@ -91,7 +91,7 @@ void Engine::BuildScene(const SceneDesc& desc, int buildIndex) {
     scenes.activeName = desc.name;
     scenes.activeIndex = buildIndex;
     activeDesc = &desc;
-    Print("[scene] " + desc.name);
+    Print("[scene] " + EscapeText(desc.name));
     // By pointer: a root kept alive from its Awake leaves the list while the pass goes on.
     std::vector<Node*> order;
     for (auto& n : built) {
