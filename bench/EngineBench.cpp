@@ -61,7 +61,6 @@ class BenchContacts : public engine::Component {
 struct Game {
     explicit Game(const std::string& sceneJson) {
         auto& types = engine::TypeRegistry::Global();
-        engine::RegisterEngineTypes(types);
         types.Register<BenchTick>("BenchTick");
         types.Register<BenchMover>("BenchMover");
         types.Register<BenchContacts>("BenchContacts");

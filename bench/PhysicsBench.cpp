@@ -144,7 +144,6 @@ class BenchContactCounter : public Component {
 struct FieldGame {
     FieldGame() {
         auto& types = TypeRegistry::Global();
-        RegisterEngineTypes(types);
         types.Register<BenchContactCounter>("BenchContactCounter");
         std::vector<LoadError> errors;
         library.Add(ParseSceneJson(Field::SceneJson(), "Field.json", "Field", types, errors));

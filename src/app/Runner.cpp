@@ -437,7 +437,6 @@ void ErrorLine(std::ostream& err, const std::string& text) { err << engine::Esca
 
 int RunCommand(const RunOptions& options, std::istream& stdinStream, std::ostream& out, std::ostream& err) {
     RegisterGameTypes(engine::TypeRegistry::Global());
-    engine::RegisterEngineTypes(engine::TypeRegistry::Global());
     if (options.fps <= 0 || options.fps > 10000) {
         ErrorLine(err, "steeldune run: --fps must be between 1 and 10000");
         return 2;
@@ -518,7 +517,6 @@ int RunCommand(const RunOptions& options, std::istream& stdinStream, std::ostrea
 
 int CheckCommand(const std::filesystem::path& scenes, std::ostream& out, std::ostream& err) {
     RegisterGameTypes(engine::TypeRegistry::Global());
-    engine::RegisterEngineTypes(engine::TypeRegistry::Global());
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(scenes, engine::TypeRegistry::Global(), errors);
     try {

@@ -101,7 +101,12 @@ const OpInfo* ClassInfo::FindOp(std::string_view n) const {
 }
 
 TypeRegistry& TypeRegistry::Global() {
-    static TypeRegistry registry;
+    // The engine's own types are known before anyone asks, so nobody else registers them.
+    static TypeRegistry registry = [] {
+        TypeRegistry r;
+        RegisterEngineTypes(r);
+        return r;
+    }();
     return registry;
 }
 

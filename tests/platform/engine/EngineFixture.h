@@ -41,8 +41,6 @@ class TraceProbe : public engine::Component {
 class EngineFixture : public ::testing::Test {
    protected:
     EngineFixture() {
-        // The engine registers its own types when it is made; scenes are parsed before that.
-        engine::RegisterEngineTypes(engine::TypeRegistry::Global());
         engine::TypeRegistry::Global().Register<TraceProbe>("EngineFixtureTraceProbe");
     }
 
