@@ -487,6 +487,7 @@ int CheckCommand(const std::filesystem::path& scenes, std::ostream& out, std::os
     engine::RegisterEngineTypes(engine::TypeRegistry::Global());
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(scenes, engine::TypeRegistry::Global(), errors);
+    library->ParseAll(errors);
     try {
         engine::Engine eng({.scenes = library.get(), .output = [&](const std::string& line) { out << line << '\n'; }});
         eng.CheckScenes(errors);
