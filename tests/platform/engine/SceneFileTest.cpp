@@ -23,15 +23,22 @@ class SceneFileTarget : public engine::Component {
     void Reset() { hp = 0; }
 };
 
+struct SceneFileEntry {
+    int weight = 0;
+    static void Describe(engine::RecordBuilder<SceneFileEntry>& r) { r.Field("weight", &SceneFileEntry::weight); }
+};
+
 class SceneFileHolder : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<SceneFileHolder>& c) {
         c.Configured("count", &SceneFileHolder::count)
             .Configured("target", &SceneFileHolder::target)
             .Configured("node", &SceneFileHolder::node)
-            .Configured("onHit", &SceneFileHolder::onHit);
+            .Configured("onHit", &SceneFileHolder::onHit)
+            .Configured("entries", &SceneFileHolder::entries);
     }
     int count = 0;
+    std::vector<SceneFileEntry> entries;
     engine::Ref<SceneFileTarget> target;
     engine::Ref<engine::Node> node;
     engine::Hook onHit;
@@ -392,11 +399,13 @@ TEST_F(SceneFileTest, NewlinesInKeysAndNamesStayOnOneErrorLine) {
                      "children, template, fields), found \"spe\\ned\"",
                      "Main.json: /nodes/0/components/0/la\\\\bel\\n: expected a configured field of SceneFileTarget (enabled, label), "
                      "found unknown field \"la\\\\bel\\n\""}));
-    // Node names reach messages through paths that lead nowhere.
+    // Node names reach messages through paths that lead nowhere; record keys when they are unknown.
     EXPECT_EQ(CheckErrors("{\"nodes\": [{\"name\": \"Can\\nvas\", \"components\": [{\"type\": \"SceneFileHolder\", "
-                          "\"node\": \"Can\\nvas/Ti\\ntle\"}]}]}"),
+                          "\"node\": \"Can\\nvas/Ti\\ntle\", \"entries\": [{\"wei\\nght\": 1}]}]}]}"),
               (Lines{"Main.json: /nodes/0/components/0/node: expected a path to an existing node, found \"Can\\nvas/Ti\\ntle\" "
-                     "(no child \"Ti\\ntle\" under \"Can\\nvas\")"}));
+                     "(no child \"Ti\\ntle\" under \"Can\\nvas\")",
+                     "Main.json: /nodes/0/components/0/entries/0/wei\\nght: expected a field of an object with weight, found "
+                     "unknown field \"wei\\nght\""}));
     for (const auto& line : errors) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
 }
 
