@@ -506,7 +506,7 @@ int RunCommand(const RunOptions& options, std::istream& stdinStream, std::ostrea
         return 2;
     } catch (const engine::SceneLoadError& e) {
         out.flush();
-        for (const auto& le : e.errors) ErrorLine(err, le.ToString());
+        for (const auto& le : e.errors) err << le.ToString() << '\n';  // already escaped
         return 2;
     } catch (const store::StoreError& e) {
         out.flush();
@@ -519,6 +519,7 @@ int CheckCommand(const std::filesystem::path& scenes, std::ostream& out, std::os
     RegisterGameTypes(engine::TypeRegistry::Global());
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(scenes, engine::TypeRegistry::Global(), errors);
+    library->ParseAll(errors);
     try {
         engine::Engine eng({.scenes = library.get(), .output = [&](const std::string& line) { out << line << '\n'; }});
         eng.CheckScenes(errors);

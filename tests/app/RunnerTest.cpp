@@ -575,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(Runner, RunnerWrappingPathTest,
                                            "@RunProbe#0/#99999999999999999999999"));
 
 // Plain paths are read by engine::FindPath; enable these once it refuses an index past SIZE_MAX.
-INSTANTIATE_TEST_SUITE_P(DISABLED_SceneFindPath, RunnerWrappingPathTest,
+INSTANTIATE_TEST_SUITE_P(SceneFindPath, RunnerWrappingPathTest,
                          ::testing::Values("Canvas/#18446744073709551616", "#18446744073709551616/Title"));
 
 }  // namespace

@@ -167,7 +167,7 @@ struct ValueTraits<int> {
         }
         if (j.is_number_float()) {
             double d = j.get<double>();
-            if (std::floor(d) == d && std::fabs(d) < 2147483648.0) {
+            if (std::floor(d) == d && d >= -2147483648.0 && d < 2147483648.0) {
                 out = int(d);
                 return true;
             }
@@ -186,9 +186,12 @@ struct ValueTraits<float> {
     }
     static bool Read(const json& j, float& out, ReadContext& ctx) {
         if (!j.is_number()) return ctx.Error(Type().expected, j), false;
+        if (!InRange(j)) return ctx.Error("a number in float range", j), false;
         out = j.get<float>();
         return true;
     }
+    // A double past the largest float would read as infinity.
+    static bool InRange(const json& j) { return std::fabs(j.get<double>()) <= std::numeric_limits<float>::max(); }
     static json Write(float v) { return v; }
 };
 
@@ -309,6 +312,9 @@ struct ValueTraits<Vec3> {
     static bool Read(const json& j, Vec3& out, ReadContext& ctx) {
         if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
             return ctx.Error(Type().expected, j), false;
+        using F = ValueTraits<float>;
+        if (!F::InRange(j[0]) || !F::InRange(j[1]) || !F::InRange(j[2]))
+            return ctx.Error(Type().expected + " in float range", j), false;
         out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
         return true;
     }
@@ -411,7 +417,7 @@ struct ValueTraits<R> {
             for (const auto& f : Fields())
                 if (f.name == it.key()) field = &f;
             if (!field) {
-                ctx.ErrorMessage("expected a field of " + Type().expected + ", found unknown field \"" + it.key() + "\"");
+                ctx.ErrorMessage("expected a field of " + Type().expected + ", found unknown field \"" + EscapeText(it.key()) + "\"");
                 ok = false;
                 continue;
             }
