@@ -441,65 +441,14 @@ constexpr CommandSpec kCommands[] = {
      "whether the ad stand-in has a rewarded video ready (none at start)"},
 };
 
-bool SameForm(const CommandSpec& a, const CommandSpec& b) {
-    return std::string_view(a.name) == b.name && std::string_view(a.args) == b.args;
-}
-
-// NAME VERB|VERB... ARGS of the rows [first, last), which share name and arguments.
-std::string JoinedUsage(const CommandSpec* first, const CommandSpec* last) {
-    std::string usage = first->name;
-    for (const CommandSpec* row = first; row != last; ++row)
-        usage += (row == first ? " " : "|") + std::string(row->verb);
-    if (*first->args) usage += std::string(" ") + first->args;
-    return usage;
-}
-
-// A command whose forms would not fit one line lists its verbs only (expect pref|scene|... ...).
-constexpr size_t kLongestUsage = 120;
-
 }  // namespace
 
 std::span<const CommandSpec> CommandTable() { return kCommands; }
-
-const CommandSpec* FindCommand(std::string_view name) {
-    for (const CommandSpec& row : kCommands)
-        if (row.name == name) return &row;
-    return nullptr;
-}
-
-const CommandSpec* FindCommand(std::string_view name, std::string_view verb) {
-    for (const CommandSpec& row : kCommands)
-        if (row.name == name && (!*row.verb || row.verb == verb)) return &row;
-    return nullptr;
-}
 
 std::string Usage(const CommandSpec& spec) {
     std::string usage = spec.name;
     if (*spec.verb) usage += std::string(" ") + spec.verb;
     if (*spec.args) usage += std::string(" ") + spec.args;
-    return usage;
-}
-
-std::string RowUsage(const CommandSpec& spec) {
-    if (!*spec.verb) return Usage(spec);
-    const CommandSpec *first = &spec, *last = &spec + 1;
-    while (first != std::begin(kCommands) && SameForm(first[-1], spec)) --first;
-    while (last != std::end(kCommands) && SameForm(*last, spec)) ++last;
-    return JoinedUsage(first, last);
-}
-
-std::string FamilyUsage(std::string_view name) {
-    std::string usage, verbs;
-    for (const CommandSpec* row = std::begin(kCommands); row != std::end(kCommands);) {
-        const CommandSpec* last = row + 1;
-        while (last != std::end(kCommands) && SameForm(*last, *row)) ++last;
-        if (row->name == name) {
-            usage += (usage.empty() ? "" : " | ") + JoinedUsage(row, last);
-            for (const CommandSpec* r = row; r != last; ++r) verbs += (verbs.empty() ? "" : "|") + std::string(r->verb);
-        }
-        row = last;
-    }
-    if (usage.size() > kLongestUsage) return std::string(name) + " " + verbs + " ...";
     return usage;
 }
 

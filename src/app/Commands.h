@@ -1,11 +1,10 @@
 #pragma once
 
 // The runner's commands, one row each. A new command is a new row, with its parse and run functions
-// beside the table in Commands.cpp; the parser and the runner find everything else through the row.
+// beside the table in Commands.cpp; the parser finds the row of each line and the runner runs it.
 
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace app {
 
@@ -24,17 +23,7 @@ struct CommandSpec {
 };
 
 std::span<const CommandSpec> CommandTable();
-// The first row named NAME, nullptr for an unknown command; its verb tells whether the command takes one.
-const CommandSpec* FindCommand(std::string_view name);
-// The row of NAME VERB; nullptr when the command has no such verb.
-const CommandSpec* FindCommand(std::string_view name, std::string_view verb);
-
 // "print field PATH TYPE.FIELD"
 std::string Usage(const CommandSpec& spec);
-// What a line of this row with the wrong arguments is told: neighbouring rows that take the same
-// arguments share one usage, their verbs joined ("print text|active|fill|pos PATH").
-std::string RowUsage(const CommandSpec& spec);
-// What a line with no verb or an unknown one is told: every form of the command.
-std::string FamilyUsage(std::string_view name);
 
 }  // namespace app

@@ -53,6 +53,65 @@ namespace {
 // Half a unit in the last place above the largest float: a double from there on rounds to infinity.
 constexpr double kFloatRoundsToInfinity = 0x1.ffffffp+127;
 
+// The first row named NAME, nullptr for an unknown command; its verb tells whether the command takes one.
+const CommandSpec* FindCommand(std::string_view name) {
+    for (const CommandSpec& row : CommandTable())
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+// The row of NAME VERB; nullptr when the command has no such verb.
+const CommandSpec* FindCommand(std::string_view name, std::string_view verb) {
+    for (const CommandSpec& row : CommandTable())
+        if (row.name == name && row.verb == verb) return &row;
+    return nullptr;
+}
+
+bool SameForm(const CommandSpec& a, const CommandSpec& b) {
+    return std::string_view(a.name) == b.name && std::string_view(a.args) == b.args;
+}
+
+// NAME VERB|VERB... ARGS of the rows [first, last), which share name and arguments.
+std::string JoinedUsage(const CommandSpec* first, const CommandSpec* last) {
+    std::string usage = first->name;
+    for (const CommandSpec* row = first; row != last; ++row)
+        usage += (row == first ? " " : "|") + std::string(row->verb);
+    if (*first->args) usage += std::string(" ") + first->args;
+    return usage;
+}
+
+// What a line of this row with the wrong arguments is told: neighbouring rows that take the same
+// arguments share one usage, their verbs joined ("print text|active|fill|pos PATH").
+std::string RowUsage(const CommandSpec& spec) {
+    if (!*spec.verb) return Usage(spec);
+    std::span<const CommandSpec> table = CommandTable();
+    const CommandSpec *first = &spec, *last = &spec + 1;
+    while (first != table.data() && SameForm(first[-1], spec)) --first;
+    while (last != table.data() + table.size() && SameForm(*last, spec)) ++last;
+    return JoinedUsage(first, last);
+}
+
+// A command whose forms would not fit one line lists its verbs only (expect pref|scene|... ...).
+constexpr size_t kLongestUsage = 120;
+
+// What a line with no verb or an unknown one is told: every form of the command.
+std::string FamilyUsage(std::string_view name) {
+    std::span<const CommandSpec> table = CommandTable();
+    const CommandSpec* end = table.data() + table.size();
+    std::string usage, verbs;
+    for (const CommandSpec* row = table.data(); row != end;) {
+        const CommandSpec* last = row + 1;
+        while (last != end && SameForm(*last, *row)) ++last;
+        if (row->name == name) {
+            usage += (usage.empty() ? "" : " | ") + JoinedUsage(row, last);
+            for (const CommandSpec* r = row; r != last; ++r) verbs += (verbs.empty() ? "" : "|") + std::string(r->verb);
+        }
+        row = last;
+    }
+    if (usage.size() > kLongestUsage) return std::string(name) + " " + verbs + " ...";
+    return usage;
+}
+
 }  // namespace
 
 void ScriptParser::Fail(const std::string& message) const { throw ScriptError(file, line, message); }
