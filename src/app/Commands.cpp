@@ -381,7 +381,8 @@ void RunAdsRewarded(Runner&, const Command& c) { AdsPluginScript::SetRewardedRea
 
 using engine::TouchPhase;
 
-// A command's rows stay together, in the order its usage lists them.
+// A command's rows stay together, in the order its usage lists them; neighbours that take the same
+// arguments share one usage in error messages ("usage: print text|active|fill|pos PATH").
 constexpr CommandSpec kCommands[] = {
     {"wait", "", "SECONDS", ParseWait, RunFrames, "run ceil(SECONDS × fps − 1e-9) frames"},
     {"frames", "", "N", ParseFrames, RunFrames, "run N frames"},
@@ -420,10 +421,12 @@ constexpr CommandSpec kCommands[] = {
     {"print", "pos", "PATH", ParseCount<1>, RunPrintPos, "`[pos] PATH=X Y Z` (world space)"},
     {"print", "field", "PATH TYPE.FIELD", ParsePrintField, RunPrintField, "`[field] PATH TYPE.FIELD=VALUE`"},
     {"print", "static", "TYPE.FIELD", ParsePrintStatic, RunPrintStatic, "`[static] TYPE.FIELD=VALUE`"},
-    {"expect", "pref", "KEY VALUE|missing", ParseExpectPref, RunExpectPref, "check a saved value"},
-    {"expect", "scene", "NAME", ParseCount<1>, RunExpectScene, "check the active scene's name"},
+    {"expect", "pref", "KEY VALUE|missing", ParseExpectPref, RunExpectPref,
+     "check a saved value (`missing`: no such key)"},
+    {"expect", "scene", "NAME", ParseCount<1>, RunExpectScene,
+     "check the active scene's name, as `print scene` shows it"},
     {"expect", "timescale", "V", ParseExpectTimescale, RunExpectTimescale, "check the time scale"},
-    {"expect", "text", "PATH \"TEXT\"", ParseCount<2>, RunExpectText, "check the text there"},
+    {"expect", "text", "PATH \"TEXT\"", ParseCount<2>, RunExpectText, "check the text there, as `print text` shows it"},
     {"expect", "active", "PATH true|false", ParseExpectActive, RunExpectActive, "check the node's own active flag"},
     {"expect", "fill", "PATH V", ParseExpectFill, RunExpectFill, "check the fill of the image there"},
     {"expect", "field", "PATH TYPE.FIELD VALUE", ParseExpectField, RunExpectField,
