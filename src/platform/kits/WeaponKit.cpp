@@ -187,9 +187,11 @@ void GunLauncher::Update() {
     if (Ch_Type == GlobalClass::CharacterType::Player) MirrorStore();
 }
 
-double GunLauncher::Cooldown() const {
-    double wait = lastShotTime + double(fireRate) - Clock().Time();
-    return wait > engine::kTimeEpsilon ? wait : 0.0;
+float GunLauncher::Cooldown() const {
+    // Compared in float, the rate's own precision: 0.1f is a little over 0.1, and six frames of
+    // 1/60 s must still make the interval.
+    float wait = fireRate - float(Clock().Time() - lastShotTime);
+    return wait > 0 ? wait : 0.0f;
 }
 
 bool GunLauncher::Fire() {
@@ -256,7 +258,10 @@ void WeaponController::Select(int index) {
         if (!l) continue;
         bool current = int(i) == currentIndex;
         l->SetEnabled(current);
-        if (hideUnused && !Contains(l->GetNode(), GetNode())) l->GetNode().SetActive(current);
+        if (current)
+            l->GetNode().SetActive(true);
+        else if (hideUnused && !Contains(l->GetNode(), GetNode()))
+            l->GetNode().SetActive(false);
     }
 }
 

@@ -111,7 +111,7 @@ class GunLauncher : public engine::Component {
     // Out of shots: the moment to warn the player. An unlimited gun is never empty.
     bool IsEmpty() const { return !unlimitedAmmo && ammoCount < 1; }
     // Seconds of scaled time until the fire rate allows the next shot; 0 when it does now.
-    double Cooldown() const;
+    float Cooldown() const;
     // How far a shot flies before its life ends (its template's speed × life time); 0 without one.
     float Range() const;
     // The node a shot leaves from, and the node it ignores.
@@ -128,8 +128,8 @@ class GunLauncher : public engine::Component {
     double lastShotTime = -std::numeric_limits<double>::infinity();
 };
 
-// A gun system's launchers, one of them current; the others do not fire, and with hideUnused their
-// nodes are hidden.
+// A gun system's launchers, one of them current: its node is shown, the others do not fire, and with
+// hideUnused their nodes are hidden.
 class WeaponController : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<WeaponController>& c);
