@@ -1,6 +1,7 @@
 #include "platform/kits/MiniMapKit.h"
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 
 namespace MiniMapKit {

@@ -4,9 +4,18 @@
 #include <stdexcept>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Physics.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/Shapes.h"
 #include "platform/store/PrefStore.h"
+
+const engine::ValueType& engine::ValueTraits<WeaponKit::TemplateName>::Type() {
+    static ValueType t{ValueKind::Template, "the name of a template of the scene"};
+    return t;
+}
+
+engine::json engine::ValueTraits<WeaponKit::TemplateName>::Write(const WeaponKit::TemplateName& v) { return v.name; }
 
 bool engine::ValueTraits<WeaponKit::TemplateName>::Read(const json& j, WeaponKit::TemplateName& out,
                                                           ReadContext& ctx) {

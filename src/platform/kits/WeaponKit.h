@@ -17,13 +17,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Node.h"
-#include "platform/engine/Physics.h"
-#include "platform/engine/Reflection.h"
 #include "state/GlobalClass.h"
-
-namespace engine {
-class Engine;
-}
 
 namespace WeaponKit {
 
@@ -153,10 +147,7 @@ class WeaponController : public engine::Component {
 
 template <>
 struct engine::ValueTraits<WeaponKit::TemplateName> {
-    static const ValueType& Type() {
-        static ValueType t{ValueKind::Template, "the name of a template of the scene"};
-        return t;
-    }
+    static const ValueType& Type();
     static bool Read(const json& j, WeaponKit::TemplateName& out, ReadContext& ctx);
-    static json Write(const WeaponKit::TemplateName& v) { return v.name; }
+    static json Write(const WeaponKit::TemplateName& v);
 };
