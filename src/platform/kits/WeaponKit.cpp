@@ -54,7 +54,7 @@ bool IsSolid(const engine::Node& node) {
     return false;
 }
 
-// Whether node is inside (or is) root: hiding such a launcher would hide the controller too.
+// Whether node is root or lies under it.
 bool Contains(const engine::Node& root, const engine::Node& node) {
     for (const engine::Node* n = &node; n; n = n->Parent())
         if (n == &root) return true;

@@ -8,7 +8,8 @@
 // trigger flag) or that IsTarget names, or when its life ends. Other triggers (pick-ups, refill
 // points, other projectiles) let it pass. It never touches its shooter: its colliders stay off
 // until it has left the shooter's colliders, and contacts with the shooter's nodes are ignored.
-// The node it hits gets its contact in the same step, before the projectile goes.
+// The node it hits gets its contact in the same step, before the projectile goes. It moves in steps
+// of speed × frame time, so a solid thinner than one step less the projectile's size can be missed.
 
 #include <functional>
 #include <limits>
