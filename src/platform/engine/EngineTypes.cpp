@@ -1,5 +1,6 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Layout.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Widgets.h"
 
@@ -8,7 +9,9 @@ namespace engine {
 void Text::Describe(ClassBuilder<Text>& c) { c.Configured("text", &Text::text); }
 
 void Image::Describe(ClassBuilder<Image>& c) {
-    c.Configured("sprite", &Image::sprite).Configured("fillAmount", &Image::fillAmount);
+    c.Configured("sprite", &Image::sprite)
+        .Configured("fillAmount", &Image::fillAmount)
+        .Configured("raycastTarget", &Image::raycastTarget);
 }
 
 void RawImage::Describe(ClassBuilder<RawImage>& c) { c.Configured("texture", &RawImage::texture); }
@@ -16,7 +19,9 @@ void RawImage::Describe(ClassBuilder<RawImage>& c) { c.Configured("texture", &Ra
 void CanvasGroup::Describe(ClassBuilder<CanvasGroup>& c) { c.Configured("alpha", &CanvasGroup::alpha); }
 
 void Button::Describe(ClassBuilder<Button>& c) {
-    c.Configured("interactable", &Button::interactable).Configured("onClick", &Button::onClick);
+    c.Configured("interactable", &Button::interactable)
+        .Configured("raycastTarget", &Button::raycastTarget)
+        .Configured("onClick", &Button::onClick);
 }
 
 bool Button::Press(std::string* whyIgnored) {
@@ -64,6 +69,12 @@ Material& MeshRenderer::OwnMaterial() {
         material.asset = own.get();
     }
     return *own;
+}
+
+void SetRenderersEnabled(Node& node, bool enabled) {
+    for (const auto& c : node.Components())
+        if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->IsAlive()) r->SetEnabled(enabled);
+    for (const auto& child : node.Children()) SetRenderersEnabled(*child, enabled);
 }
 
 void AnimationEvent::Describe(RecordBuilder<AnimationEvent>& r) {
@@ -141,6 +152,8 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<Image>("Image");
     r.Register<RawImage>("RawImage");
     r.Register<CanvasGroup>("CanvasGroup");
+    r.Register<Canvas>("Canvas");
+    r.Register<RectLayout>("RectLayout");
     r.Register<Button>("Button");
     r.Register<LinkText>("LinkText");
     r.Register<AudioSource>("AudioSource");

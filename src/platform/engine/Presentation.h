@@ -21,6 +21,9 @@ class MeshRenderer : public Component {
     std::unique_ptr<Material> own;
 };
 
+// Switches every renderer of the node and of all its children, inactive ones too, on or off.
+void SetRenderersEnabled(Node& node, bool enabled);
+
 // An event of an animation state: its hook runs when the state has played for `time` seconds.
 struct AnimationEvent {
     std::string state;
