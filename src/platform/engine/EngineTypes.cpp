@@ -64,7 +64,8 @@ void AudioListener::Describe(ClassBuilder<AudioListener>&) {}
 void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) { c.Configured("material", &MeshRenderer::material); }
 
 Material& MeshRenderer::OwnMaterial() {
-    if (!own) {
+    // A material put on the renderer since the last copy replaces it: the copy must be of what it wears.
+    if (!own || material.asset != own.get()) {
         own = std::make_unique<Material>(material ? *material.asset : Material{});
         material.asset = own.get();
     }

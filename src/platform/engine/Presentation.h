@@ -14,7 +14,8 @@ class MeshRenderer : public Component {
    public:
     static void Describe(ClassBuilder<MeshRenderer>& c);
     MaterialRef material;
-    // A renderer's own copy of its material (the track scroll moves only this tank's texture).
+    // A renderer's own copy of its material (the track scroll moves only this tank's texture), made
+    // on first use and again after another material is put on the renderer.
     Material& OwnMaterial();
 
    private:
