@@ -113,7 +113,8 @@ void ParticleSystem::Play() {
 
 bool ParticleSystem::IsAlive() const {
     if (!playing) return false;
-    return loop || Clock().Time() - startedAt < double(duration);
+    // Over on the frame a wait of the same length would be due, whatever the rounding of the steps.
+    return loop || Clock().Time() - startedAt < double(duration) - kTimeEpsilon;
 }
 
 void ParticleSystem::OnEnable() {
