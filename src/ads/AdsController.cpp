@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Reflection.h"
 
 void AdsController::Describe(engine::ClassBuilder<AdsController>& c) {
     c.Static("_Instance", &_Instance).Op("ShowAds", &AdsController::ShowAds);

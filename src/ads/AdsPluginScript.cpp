@@ -1,6 +1,7 @@
 #include "ads/AdsPluginScript.h"
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Reflection.h"
 
 namespace {
 std::string Quoted(const std::string& text) {

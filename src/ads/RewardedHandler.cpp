@@ -1,6 +1,7 @@
 #include "ads/RewardedHandler.h"
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Reflection.h"
 
 void RewardedHandler::Describe(engine::ClassBuilder<RewardedHandler>& c) {
     c.Static("_Instance", &_Instance).Static("Rwd_Value", &Rwd_Value).Op("CheckRewarded", &RewardedHandler::CheckRewarded);

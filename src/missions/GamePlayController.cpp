@@ -10,6 +10,7 @@
 #include "ads/RewardedHandler.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/GameClock.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Lists.h"
 #include "platform/engine/Random.h"

@@ -26,6 +26,17 @@ struct CheckCase {
 
 const char* kBuild = R"({"scenes": [{"name": "A", "file": "A.json"}]})";
 
+// A list nested 600 deep as the value of a node's position.
+const char* TooDeep() {
+    static const std::string text = R"({"nodes": [{"name": "X", "position": )" + std::string(600, '[') + std::string(600, ']') + "}]}";
+    return text.c_str();
+}
+
+const char* LongFileBuild() {
+    static const std::string text = R"({"scenes": [{"name": "A", "file": ")" + std::string(300, 'x') + R"(.json"}]})";
+    return text.c_str();
+}
+
 class CheckCommandTest : public ::testing::TestWithParam<CheckCase> {
    protected:
     static void SetUpTestSuite() { engine::TypeRegistry::Global().Register<CheckProbe>("CheckProbe"); }
@@ -79,8 +90,45 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"MissingSceneFile", R"({"scenes": [{"name": "A", "file": "A.json"}, {"name": "B", "file": "B.json"}]})",
                   R"({"nodes": []})", "DIR/build.json: /scenes/1: expected an existing scene file, found \"B.json\" missing"},
         CheckCase{"SceneNamedTwice", R"({"scenes": [{"name": "A", "file": "A.json"}, {"name": "A", "file": "A.json"}]})",
-                  R"({"nodes": []})", "DIR/build.json: /scenes/1: expected a scene name not listed before, found \"A\" again"}),
+                  R"({"nodes": []})", "DIR/build.json: /scenes/1: expected a scene name not listed before, found \"A\" again"},
+        CheckCase{"NumberBeyondDoubleInAScene", kBuild, R"({"nodes": [{"name": "X", "position": [1e400, 0, 0]}]})",
+                  "DIR/A.json: line 1, column 39: expected a number in double range, found 1e400"},
+        CheckCase{"NumberBeyondDoubleInTheBuildList", R"({"scenes": ["A"], "assets": {"clips": {"a": -1e999}}})",
+                  R"({"nodes": []})", "DIR/build.json: line 1, column 45: expected a number in double range, found -1e999"},
+        CheckCase{"ClipLengthBeyondFloat", R"({"scenes": ["A"], "assets": {"clips": {"boom": 1e39}}})", R"({"nodes": []})",
+                  "DIR/build.json: /assets/clips/boom: expected a clip length in seconds in float range, found 1e+39"},
+        CheckCase{"NewlineInAnAssetKey", R"({"scenes": ["A"], "assets": {"clip\ns": {}}})", R"({"nodes": []})",
+                  "DIR/build.json: /assets/clip\\ns: expected one of clips, textures, sprites, materials, found \"clip\\ns\"\n"},
+        CheckCase{"NestedTooDeep", kBuild, TooDeep(), "DIR/A.json: line 1, column 291: expected JSON nested at most 256 deep, found deeper"},
+        CheckCase{"FileNameTooLong", LongFileBuild(), nullptr,
+                  "DIR/build.json: /scenes/0: expected a scene file the system can open, found \"xxxxxxxxxx"},
+        CheckCase{"FileOutsideTheFolder", R"({"scenes": [{"name": "A", "file": "../A.json"}]})", R"({"nodes": []})",
+                  "DIR/build.json: /scenes/0: expected a file inside the scenes folder, found \"../A.json\""},
+        CheckCase{"TemplateCycle", kBuild,
+                  R"({"nodes": [{"template": "P"}], "templates": {"P": {"name": "P", "children": [{"template": "Q"}]},
+                      "Q": {"name": "Q", "children": [{"template": "P"}, {"template": "P"}]}}})",
+                  "DIR/A.json: /templates/Q/children/0/template: expected templates that do not contain themselves, found the "
+                  "cycle P -> Q -> P\n"},
+        CheckCase{"ChildIndexPast64Bits", kBuild,
+                  R"({"nodes": [{"name": "X", "children": [{"name": "Y"}], "components": [{"type": "CheckProbe",
+                      "target": "X/#18446744073709551616"}]}]})",
+                  "DIR/A.json: /nodes/0/components/0/target: expected a path to an existing node, found "
+                  "\"X/#18446744073709551616\" (no child \"#18446744073709551616\" under \"X\")"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(CheckCommandTest, RunStopsOnTheSameErrorWithCode2) {
+    const CheckCase& c = GetParam();
+    TempDir dir, data;
+    dir.Write("build.json", c.build);
+    if (c.scene) dir.Write("A.json", c.scene);
+    RunResult r = RunScript(dir.path, "print scene\n", data.path);
+    EXPECT_EQ(r.code, 2);
+    std::string expected = c.expected;
+    size_t at = expected.find("DIR/");
+    if (at != std::string::npos) expected.replace(at, 4, dir.path.string() + "/");
+    EXPECT_NE(r.err.find(expected), std::string::npos) << "stderr was:\n" << r.err;
+    EXPECT_EQ(r.out.find("[current]"), std::string::npos) << r.out;
+}
 
 TEST(CheckCommand, ReportsEveryErrorNotOnlyTheFirst) {
     TempDir dir;
@@ -108,6 +156,35 @@ TEST(CheckCommand, RunRefusesABrokenSceneWithTheSameMessage) {
     EXPECT_NE(r.err.find("A.json: /nodes/0/components/0/fillAmount: expected a number, found \"full\""), std::string::npos) << r.err;
     // Never half built: nothing of the scene ran or printed.
     EXPECT_EQ(r.out.find("[scene] A"), std::string::npos) << r.out;
+}
+
+TEST(CheckCommand, RunReadsEachSceneWhenItIsLoaded) {
+    TempDir dir, data;
+    dir.Write("build.json", R"({"scenes": ["A", "B", "C"]})");
+    dir.Write("A.json", R"({"nodes": [{"name": "X"}]})");
+    dir.Write("B.json", R"({"nodes": [{"name": "Y", "speed": 1}]})");
+    dir.Write("C.json", "{\"nodes\": [\n  {\"name\": \"Z\",}]}");
+    const std::string b = dir.path.string() + "/B.json: /nodes/0/speed: expected a node key";
+    const std::string c = dir.path.string() + "/C.json: line 2, column 16: expected valid JSON";
+
+    RunResult r = RunScript(dir.path, "frames 1\nprint scene\n", data.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "[scene] A\n[current] A\n");
+    EXPECT_EQ(r.err, "");
+
+    for (const auto& [script, message] : {std::pair{"load B\nprint scene\n", b}, std::pair{"load 2\nprint scene\n", c}}) {
+        r = RunScript(dir.path, script, data.path);
+        EXPECT_EQ(r.code, 2) << script;
+        EXPECT_EQ(r.out, "[scene] A\n") << "nothing of the broken scene ran; the script stopped";
+        EXPECT_EQ(r.err.rfind(message, 0), 0u) << r.err;
+    }
+
+    // The validator still reads every scene.
+    std::ostringstream out, err;
+    EXPECT_EQ(app::CheckCommand(dir.path, out, err), 1);
+    EXPECT_NE(out.str().find(b), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find(c), std::string::npos) << out.str();
+    EXPECT_EQ(err.str(), "2 errors in " + dir.path.string() + "\n");
 }
 
 }  // namespace

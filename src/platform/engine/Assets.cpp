@@ -84,7 +84,7 @@ void Assets::Load(const json& j, const std::string& file, std::vector<LoadError>
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "clips" && it.key() != "textures" && it.key() != "sprites" && it.key() != "materials") {
             ReadContext::Scope s(ctx, it.key());
-            ctx.ErrorMessage("expected one of clips, textures, sprites, materials, found \"" + it.key() + "\"");
+            ctx.ErrorMessage("expected one of clips, textures, sprites, materials, found \"" + EscapeText(it.key()) + "\"");
         }
     // Textures first: materials name them.
     for (std::string kind : {"clips", "textures", "sprites", "materials"}) {
@@ -100,6 +100,8 @@ void Assets::Load(const json& j, const std::string& file, std::vector<LoadError>
                 ReadContext::Scope cs(ctx, c.key());
                 if (!c.value().is_number() || c.value().get<double>() < 0)
                     ctx.Error("a clip length in seconds", c.value());
+                else if (!ValueTraits<float>::InRange(c.value()))
+                    ctx.Error("a clip length in seconds in float range", c.value());
                 else
                     AddClip(c.key(), c.value().get<float>());
             }

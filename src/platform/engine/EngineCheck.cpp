@@ -5,6 +5,8 @@ namespace engine {
 void Engine::CheckScenes(std::vector<LoadError>& errors) {
     if (!options.scenes) return;
     const SceneLibrary& lib = *options.scenes;
+    // A run parses scenes as it loads them; the check reads them all, broken ones included.
+    lib.ParseAll(errors);
     // A running game keeps its nodes; the check builds its own beside them.
     std::vector<std::unique_ptr<Node>> liveRoots = std::move(roots), liveSurvivors = std::move(survivors);
     roots.clear();
@@ -30,7 +32,9 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
         if (errors.size() == before) checkTemplates(*boot);
     }
     for (int i = 0; i < lib.Count(); ++i) {
-        const SceneDesc& scene = lib.At(i);
+        const SceneDesc* parsed = lib.Parsed(i);
+        if (!parsed) continue;
+        const SceneDesc& scene = *parsed;
         SceneBuilder builder(*this, scene.file, errors);
         size_t before = errors.size();
         roots = builder.Build(scene.roots, &scene);

@@ -5,9 +5,10 @@
 namespace engine {
 
 std::string LoadError::ToString() const {
-    std::string s = file;
+    // File names and keys come from the user's files; a newline in one must not split the line.
+    std::string s = EscapeText(file);
     s += ": ";
-    s += pointer.empty() ? std::string("(top)") : pointer;
+    s += pointer.empty() ? std::string("(top)") : EscapeText(pointer);
     s += ": ";
     s += message;
     return s;

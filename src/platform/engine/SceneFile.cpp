@@ -1,10 +1,13 @@
 #include "platform/engine/SceneFile.h"
 
 #include <fstream>
+#include <limits>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/JsonDepth.h"
 
 namespace engine {
 
@@ -19,6 +22,22 @@ class ParseContext : public ReadContext {
 
 bool ReadVec3(const json& j, Vec3& out, ReadContext& ctx) { return ValueTraits<Vec3>::Read(j, out, ctx); }
 
+std::string Quoted(std::string_view text) { return "\"" + EscapeText(text) + "\""; }
+
+// Far above any real scene (the largest has a few hundred nodes), far below what would exhaust
+// memory: templates copied into templates multiply, so a small file could expand without end.
+constexpr size_t kMaxSceneNodes = 100000;
+constexpr size_t kMaxSceneValues = 1000000;  // JSON values in component fields, each copy counted
+// Nodes are built and torn down recursively; templates inside templates nest without a bracket.
+constexpr size_t kMaxNodeDepth = 128;
+
+size_t CountValues(const json& j) {
+    size_t n = 1;
+    if (j.is_structured())
+        for (const auto& v : j) n += CountValues(v);
+    return n;
+}
+
 class SceneParser {
    public:
     SceneParser(SceneDesc& scene, const TypeRegistry& types, ReadContext& ctx) : scene(scene), types(types), ctx(ctx) {}
@@ -28,16 +47,20 @@ class SceneParser {
         for (auto it = root.begin(); it != root.end(); ++it)
             if (it.key() != "nodes" && it.key() != "templates") {
                 ReadContext::Scope s(ctx, it.key());
-                ctx.ErrorMessage("expected \"nodes\" or \"templates\", found \"" + it.key() + "\"");
+                ctx.ErrorMessage("expected \"nodes\" or \"templates\", found " + Quoted(it.key()));
             }
         if (root.contains("templates")) {
             ReadContext::Scope s(ctx, "templates");
-            templatesJson = &root["templates"];
-            if (!templatesJson->is_object()) {
-                ctx.Error("an object {NAME: NODE}", *templatesJson);
-                templatesJson = nullptr;
+            const json& templates = root["templates"];
+            if (!templates.is_object()) {
+                ctx.Error("an object {NAME: NODE}", templates);
             } else {
-                for (auto it = templatesJson->begin(); it != templatesJson->end(); ++it) Template(it.key());
+                // Indexed once: looking a key up in the ordered JSON object is a linear search.
+                for (auto it = templates.begin(); it != templates.end(); ++it) templateJson.emplace(it.key(), &it.value());
+                for (auto it = templates.begin(); it != templates.end(); ++it) {
+                    bool broken = false;
+                    Template(it.key(), 1, broken);
+                }
             }
         }
         if (!root.contains("nodes")) return ctx.ErrorMessage("expected a list \"nodes\", found none");
@@ -47,57 +70,131 @@ class SceneParser {
         for (size_t i = 0; i < nodes.size(); ++i) {
             ReadContext::Scope n(ctx, i);
             NodeDesc d;
+            Size size;
             // Kept even when broken, so the validator can go on to report what is inside.
-            ParseNode(nodes[i], d);
+            ParseNode(nodes[i], d, size);
             if (nodes[i].is_object()) scene.roots.push_back(std::move(d));
         }
     }
 
    private:
-    // Parses a template on first use, so templates may use other templates in any order.
-    const TemplateDesc* Template(const std::string& name) {
-        if (auto* t = scene.FindTemplate(name)) return t;
-        if (!templatesJson || !templatesJson->contains(name)) return nullptr;
-        if (inProgress.count(name)) {
-            ctx.ErrorMessage("expected templates that do not contain themselves, found \"" + name + "\" inside itself");
+    // What a node expands to, templates included.
+    struct Size {
+        size_t nodes = 0, values = 0, depth = 0;
+    };
+
+    struct Parsed {
+        const TemplateDesc* desc;
+        Size size;
+    };
+
+    // Parses a template on first use, so templates may use other templates in any order; useDepth
+    // is the nesting of the node that copies it (1 for a root), which its root becomes. A broken
+    // template is remembered and sets `broken`, so its errors are reported once however often it is used.
+    const Parsed* Template(const std::string& name, size_t useDepth, bool& broken) {
+        broken = false;
+        if (auto it = parsed.find(name); it != parsed.end()) return &it->second;
+        auto text = templateJson.find(name);
+        if (text == templateJson.end()) return nullptr;
+        broken = true;
+        if (failed.count(name)) return nullptr;
+        if (auto at = std::find(inProgress.begin(), inProgress.end(), name); at != inProgress.end()) {
+            if (!inCycle.count(name)) {
+                std::string cycle;
+                for (auto it = at; it != inProgress.end(); ++it) {
+                    cycle += EscapeText(*it) + " -> ";
+                    inCycle.insert(*it);
+                }
+                ctx.ErrorMessage("expected templates that do not contain themselves, found the cycle " + cycle + EscapeText(name));
+            }
             return nullptr;
         }
-        inProgress.insert(name);
+        if (expansionStopped) return nullptr;
+        inProgress.push_back(name);
         std::string saved = ctx.pointer;
         ctx.pointer = "/templates/" + EscapePointerToken(name);
         auto t = std::make_unique<TemplateDesc>();
         t->name = name;
         t->file = ctx.file;
-        bool ok = ParseNode((*templatesJson)[name], t->root);
+        size_t savedDepth = depth;
+        depth = useDepth - 1;
+        Size size;
+        bool ok = ParseNode(*text->second, t->root, size);
+        depth = savedDepth;
         ctx.pointer = saved;
-        inProgress.erase(name);
-        if (!ok) return nullptr;
+        inProgress.pop_back();
+        if (!ok) {
+            failed.insert(name);
+            return nullptr;
+        }
+        broken = false;
         scene.templates.push_back(std::move(t));
-        return scene.templates.back().get();
+        return &parsed.emplace(name, Parsed{scene.templates.back().get(), size}).first->second;
     }
 
-    bool ParseNode(const json& j, NodeDesc& d) {
+    // Counts what a node adds to the scene, unless that passes a limit. Past one limit templates
+    // stop copying: the rest of the file is still read, but nothing more multiplies.
+    bool Exceeds(const Size& more, const std::string& copyOf) {
+        std::string expected;
+        if (total.nodes + more.nodes > kMaxSceneNodes)
+            expected = "a scene of at most " + std::to_string(kMaxSceneNodes) + " nodes once templates are expanded, found more";
+        else if (total.values + more.values > kMaxSceneValues)
+            expected = "a scene of at most " + std::to_string(kMaxSceneValues) +
+                       " field values once templates are expanded, found more";
+        else if (depth - 1 + more.depth > kMaxNodeDepth)
+            expected = "nodes nested at most " + std::to_string(kMaxNodeDepth) + " deep once templates are expanded, found deeper";
+        if (expected.empty()) {
+            total.nodes += more.nodes;
+            total.values += more.values;
+            return false;
+        }
+        if (!expansionStopped)
+            ctx.ErrorMessage("expected " + expected + (copyOf.empty() ? std::string() : " at this copy of " + Quoted(copyOf)));
+        expansionStopped = true;
+        return true;
+    }
+
+    bool ParseNode(const json& j, NodeDesc& d, Size& size) {
+        struct Level {
+            size_t& depth;
+            explicit Level(size_t& depth) : depth(++depth) {}
+            ~Level() { --depth; }
+        } level(depth);
         if (!j.is_object()) return ctx.Error("a node object", j), false;
+        if (Exceeds({0, 0, 1}, "")) return false;
         int before = ctx.errorCount;
+        bool ok = true;
         static const std::set<std::string> keys{"name",     "tag",        "active",   "position", "rotation",
                                                 "scale",    "components", "children", "template", "fields"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!keys.count(it.key())) {
                 ReadContext::Scope s(ctx, it.key());
                 ctx.ErrorMessage("expected a node key (name, tag, active, position, rotation, scale, components, children, "
-                                 "template, fields), found \"" + it.key() + "\"");
+                                 "template, fields), found " + Quoted(it.key()));
             }
         bool fromTemplate = j.contains("template");
         if (fromTemplate) {
-            ReadContext::Scope s(ctx, "template");
-            const json& t = j["template"];
-            const TemplateDesc* td = t.is_string() ? Template(t.get<std::string>()) : nullptr;
-            if (!td) return ctx.Error("the name of a template of this file", t), false;
-            d = td->root;
-            d.templateRoot = td->root.name;
-        } else if (j.contains("fields")) {
-            ReadContext::Scope s(ctx, "fields");
-            ctx.ErrorMessage("expected \"fields\" only on a node made from a template, found it on a plain node");
+            const Parsed* t = nullptr;
+            {
+                ReadContext::Scope s(ctx, "template");
+                const json& name = j["template"];
+                bool broken = false;
+                t = name.is_string() ? Template(name.get<std::string>(), depth, broken) : nullptr;
+                // Reported once already: the template's own errors, its cycle, or the limit that stopped copying.
+                if (broken) return false;
+                if (!t) return ctx.Error("the name of a template of this file", name), false;
+            }
+            size = t->size;
+            if (Exceeds(size, t->desc->name)) return false;
+            d = t->desc->root;
+            d.templateRoot = t->desc->root.name;
+        } else {
+            size = {1, 0, 1};
+            if (Exceeds({1, 0, 0}, "")) return false;
+            if (j.contains("fields")) {
+                ReadContext::Scope s(ctx, "fields");
+                ctx.ErrorMessage("expected \"fields\" only on a node made from a template, found it on a plain node");
+            }
         }
         d.pointer = ctx.pointer;
         if (j.contains("name")) {
@@ -136,7 +233,11 @@ class SceneParser {
                     ReadContext::Scope c(ctx, i);
                     ComponentDesc cd;
                     ParseComponent(comps[i], cd);
-                    if (cd.cls) d.components.push_back(std::move(cd));
+                    if (!cd.cls) continue;
+                    Size values{0, CountValues(cd.fields), 0};
+                    if (Exceeds(values, "")) return false;
+                    size.values += values.values;
+                    d.components.push_back(std::move(cd));
                 }
             }
         }
@@ -153,12 +254,16 @@ class SceneParser {
                 for (size_t i = 0; i < kids.size(); ++i) {
                     ReadContext::Scope c(ctx, i);
                     NodeDesc child;
-                    ParseNode(kids[i], child);
+                    Size childSize;
+                    ok = ParseNode(kids[i], child, childSize) && ok;
+                    size.nodes += childSize.nodes;
+                    size.values += childSize.values;
+                    size.depth = std::max(size.depth, childSize.depth + 1);
                     if (kids[i].is_object()) d.children.push_back(std::move(child));
                 }
             }
         }
-        return ctx.errorCount == before;
+        return ok && ctx.errorCount == before;
     }
 
     bool ParseComponent(const json& j, ComponentDesc& cd) {
@@ -190,10 +295,10 @@ class SceneParser {
         for (const auto& field : cls.fields)
             if (field.configured) list += (list.empty() ? "" : ", ") + field.name;
         if (f)
-            ctx.ErrorMessage("expected a configured field of " + cls.name + " (" + list + "), found \"" + name +
-                             "\", which is run-time state");
+            ctx.ErrorMessage("expected a configured field of " + cls.name + " (" + list + "), found " + Quoted(name) +
+                             ", which is run-time state");
         else
-            ctx.ErrorMessage("expected a configured field of " + cls.name + " (" + list + "), found unknown field \"" + name + "\"");
+            ctx.ErrorMessage("expected a configured field of " + cls.name + " (" + list + "), found unknown field " + Quoted(name));
         return false;
     }
 
@@ -208,7 +313,7 @@ class SceneParser {
                     break;
                 }
             if (!target) {
-                ctx.ErrorMessage("expected a component type of the template's root, found \"" + it.key() + "\"");
+                ctx.ErrorMessage("expected a component type of the template's root, found " + Quoted(it.key()));
                 continue;
             }
             if (!it.value().is_object()) {
@@ -228,8 +333,13 @@ class SceneParser {
     SceneDesc& scene;
     const TypeRegistry& types;
     ReadContext& ctx;
-    const json* templatesJson = nullptr;
-    std::set<std::string> inProgress;
+    std::map<std::string, const json*> templateJson;
+    std::vector<std::string> inProgress;  // innermost last
+    std::set<std::string> failed, inCycle;
+    std::map<std::string, Parsed> parsed;
+    Size total;
+    size_t depth = 0;
+    bool expansionStopped = false;
 };
 
 std::string LineAndColumn(const std::string& text, size_t byte) {
@@ -245,11 +355,144 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-LoadError JsonError(const std::string& file, const std::string& text, const json::parse_error& e) {
-    std::string what = e.what();
-    // nlohmann's message repeats its own prefix; keep the part that says what went wrong.
+// Builds the document as json::parse does, but finds keys in large objects through an index:
+// the ordered object looks each new key up one by one, so an object of many keys took quadratic
+// time. It also keeps where the parser stopped, which not every parser error says.
+class DocumentBuilder : public nlohmann::json_sax<json> {
+   public:
+    bool null() override { return Add(nullptr); }
+    bool boolean(bool v) override { return Add(v); }
+    bool number_integer(number_integer_t v) override { return Add(v); }
+    bool number_unsigned(number_unsigned_t v) override { return Add(v); }
+    bool number_float(number_float_t v, const string_t&) override { return Add(v); }
+    bool string(string_t& v) override { return Add(std::move(v)); }
+    bool binary(binary_t& v) override { return Add(json::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return Open(json::object()); }
+    bool key(string_t& k) override {
+        pendingKey = std::move(k);
+        return true;
+    }
+    bool end_object() override { return Close(); }
+    bool start_array(std::size_t) override { return Open(json::array()); }
+    bool end_array() override { return Close(); }
+    bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& ex) override {
+        errorId = ex.id;
+        error = ex.what();
+        end = position;
+        token = lastToken;
+        return false;
+    }
+
+    json root;
+    int errorId = 0;
+    std::string error;
+    size_t end = 0;  // just past the token where the parser stopped
+    std::string token;
+
+   private:
+    using Entries = json::object_t::Container;
+    static constexpr size_t kIndexedFrom = 32;  // below this a linear search is quicker
+    struct Level {
+        json* value;
+        std::unordered_map<std::string, size_t> index;
+    };
+
+    bool Add(json&& v) {
+        Place(std::move(v));
+        return true;
+    }
+    bool Open(json&& v) {
+        levels.push_back({Place(std::move(v)), {}});
+        return true;
+    }
+    bool Close() {
+        levels.pop_back();
+        return true;
+    }
+    // A duplicate key keeps its place and takes the later value, as json::parse does.
+    json* Place(json&& v) {
+        if (levels.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        Level& level = levels.back();
+        if (level.value->is_array()) {
+            auto& array = level.value->get_ref<json::array_t&>();
+            array.push_back(std::move(v));
+            return &array.back();
+        }
+        Entries& entries = level.value->get_ref<json::object_t&>();
+        size_t slot = entries.size();
+        if (entries.size() < kIndexedFrom) {
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].first == pendingKey) slot = i;
+        } else {
+            if (level.index.empty())
+                for (size_t i = 0; i < entries.size(); ++i) level.index.emplace(entries[i].first, i);
+            slot = level.index.try_emplace(pendingKey, entries.size()).first->second;
+        }
+        if (slot < entries.size()) {
+            entries[slot].second = std::move(v);
+            return &entries[slot].second;
+        }
+        entries.emplace_back(std::move(pendingKey), std::move(v));
+        return &entries.back().second;
+    }
+
+    std::vector<Level> levels;
+    std::string pendingKey;
+};
+
+// Parses a file's text, or appends an error with the line and column where it went wrong.
+bool ParseJsonText(const std::string& text, const std::string& file, json& out, std::vector<LoadError>& errors) {
+    if (auto deep = FindTooDeepJson(text)) {
+        errors.push_back({file, LineAndColumn(text, *deep + 1),
+                          "expected JSON nested at most " + std::to_string(kMaxJsonDepth) + " deep, found deeper"});
+        return false;
+    }
+    DocumentBuilder builder;
+    if (json::sax_parse(text, &builder)) {
+        out = std::move(builder.root);
+        return true;
+    }
+    // The library's message repeats its own prefix; keep the part that says what went wrong.
+    std::string what = builder.error;
     if (auto p = what.find("syntax error"); p != std::string::npos) what = what.substr(p);
-    return {file, LineAndColumn(text, e.byte), "expected valid JSON, found " + what};
+    if (builder.errorId == 406) {
+        // A number beyond double range: placed at its start, where a person looks for it.
+        std::string number = builder.token.size() > 80 ? builder.token.substr(0, 77) + "..." : builder.token;
+        errors.push_back({file, LineAndColumn(text, builder.end - std::min(builder.end, builder.token.size()) + 1),
+                          "expected a number in double range, found " + number});
+    } else {
+        errors.push_back({file, LineAndColumn(text, builder.end), "expected valid JSON, found " + what});
+    }
+    return false;
+}
+
+// A file named by build.json: one inside the scenes folder that the system can open.
+bool CheckSceneFile(const std::filesystem::path& dir, const std::string& file, ReadContext& ctx) {
+    if (file.find('\0') != std::string::npos)
+        return ctx.ErrorMessage("expected a file name without NUL characters, found " + DescribeFound(json(file))), false;
+    std::filesystem::path path(file);
+    std::filesystem::path normal = path.lexically_normal();
+    if (path.has_root_path() || normal.empty() || *normal.begin() == "..")
+        return ctx.ErrorMessage("expected a file inside the scenes folder, found " + Quoted(file)), false;
+    std::error_code ec;
+    auto status = std::filesystem::status(dir / path, ec);
+    if (ec && status.type() != std::filesystem::file_type::not_found)
+        return ctx.ErrorMessage("expected a scene file the system can open, found " + Quoted(file) + " (" + ec.message() + ")"),
+               false;
+    if (!std::filesystem::is_regular_file(status)) return ctx.ErrorMessage("expected an existing scene file, found " + Quoted(file) + " missing"), false;
+    return true;
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+    return true;
 }
 
 }  // namespace
@@ -264,12 +507,7 @@ std::unique_ptr<SceneDesc> ParseSceneJson(const std::string& text, const std::st
                                           const std::string& sceneName, const TypeRegistry& types,
                                           std::vector<LoadError>& errors) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(JsonError(displayFile, text, e));
-        return nullptr;
-    }
+    if (!ParseJsonText(text, displayFile, root, errors)) return nullptr;
     auto scene = std::make_unique<SceneDesc>();
     scene->name = sceneName;
     scene->file = displayFile;
@@ -285,42 +523,70 @@ std::unique_ptr<SceneDesc> ParseSceneJson(const std::string& text, const std::st
 std::unique_ptr<SceneDesc> ParseSceneFile(const std::filesystem::path& path, const std::string& displayFile,
                                           const std::string& sceneName, const TypeRegistry& types,
                                           std::vector<LoadError>& errors) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFile(path, text)) {
         errors.push_back({displayFile, "", "expected a readable scene file, found none"});
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseSceneJson(ss.str(), displayFile, sceneName, types, errors);
+    return ParseSceneJson(text, displayFile, sceneName, types, errors);
 }
 
 int SceneLibrary::IndexOf(std::string_view name) const {
     for (size_t i = 0; i < scenes.size(); ++i)
-        if (scenes[i]->name == name) return int(i);
+        if (scenes[i].name == name) return int(i);
     return -1;
+}
+
+void SceneLibrary::Add(std::unique_ptr<SceneDesc> desc) {
+    Entry e;
+    e.name = desc->name;
+    e.file = desc->file;
+    e.desc = std::move(desc);
+    e.parsed = true;
+    scenes.push_back(std::move(e));
+}
+
+const SceneLibrary::Entry& SceneLibrary::Parse(int index) const {
+    const Entry& e = scenes.at(size_t(index));
+    if (!e.parsed) {
+        e.parsed = true;
+        e.desc = ParseSceneFile(e.path, e.file, e.name, *types, e.errors);
+    }
+    return e;
+}
+
+const SceneDesc& SceneLibrary::At(int index) const {
+    const Entry& e = Parse(index);
+    if (!e.errors.empty() || !e.desc) throw SceneLoadError(e.errors);
+    return *e.desc;
+}
+
+void SceneLibrary::ParseAll(std::vector<LoadError>& errors) const {
+    for (size_t i = 0; i < scenes.size(); ++i) {
+        if (scenes[i].parsed) continue;
+        const Entry& e = Parse(int(i));
+        errors.insert(errors.end(), e.errors.begin(), e.errors.end());
+    }
+}
+
+const SceneDesc* SceneLibrary::Parsed(int index) const {
+    const Entry& e = scenes.at(size_t(index));
+    return e.parsed ? e.desc.get() : nullptr;
 }
 
 std::unique_ptr<SceneLibrary> SceneLibrary::Load(const std::filesystem::path& dir, const TypeRegistry& types,
                                                  std::vector<LoadError>& errors) {
     auto lib = std::make_unique<SceneLibrary>();
+    lib->types = &types;
     std::filesystem::path buildPath = dir / "build.json";
     lib->buildFile = buildPath.string();
-    std::ifstream in(buildPath, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFile(buildPath, text)) {
         errors.push_back({lib->buildFile, "", "expected the scene list build.json, found no readable file"});
         return lib;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
     json build;
-    try {
-        build = json::parse(text);
-    } catch (const json::parse_error& e) {
-        errors.push_back(JsonError(lib->buildFile, text, e));
-        return lib;
-    }
+    if (!ParseJsonText(text, lib->buildFile, build, errors)) return lib;
     ParseContext ctx;
     ctx.file = lib->buildFile;
     ctx.errors = &errors;
@@ -331,18 +597,15 @@ std::unique_ptr<SceneLibrary> SceneLibrary::Load(const std::filesystem::path& di
     for (auto it = build.begin(); it != build.end(); ++it)
         if (it.key() != "boot" && it.key() != "scenes" && it.key() != "assets") {
             ReadContext::Scope s(ctx, it.key());
-            ctx.ErrorMessage("expected \"boot\", \"scenes\" or \"assets\", found \"" + it.key() + "\"");
+            ctx.ErrorMessage("expected \"boot\", \"scenes\" or \"assets\", found " + Quoted(it.key()));
         }
     auto fileOf = [&](const std::string& file) { return (dir / file).string(); };
     if (build.contains("boot")) {
         ReadContext::Scope s(ctx, "boot");
         std::string file;
-        if (ValueTraits<std::string>::Read(build["boot"], file, ctx)) {
-            if (!std::filesystem::is_regular_file(dir / file))
-                ctx.ErrorMessage("expected an existing scene file, found \"" + file + "\" missing");
-            else
-                lib->boot = ParseSceneFile(dir / file, fileOf(file), "Boot", types, errors);
-        }
+        // Every run plays the boot scene, so it is read now.
+        if (ValueTraits<std::string>::Read(build["boot"], file, ctx) && CheckSceneFile(dir, file, ctx))
+            lib->boot = ParseSceneFile(dir / file, fileOf(file), "Boot", types, errors);
     }
     if (build.contains("assets")) lib->assets = build["assets"];
     ReadContext::Scope s(ctx, "scenes");
@@ -368,15 +631,16 @@ std::unique_ptr<SceneLibrary> SceneLibrary::Load(const std::filesystem::path& di
             continue;
         }
         if (!seen.insert(name).second) {
-            ctx.ErrorMessage("expected a scene name not listed before, found \"" + name + "\" again");
+            ctx.ErrorMessage("expected a scene name not listed before, found " + Quoted(name) + " again");
             continue;
         }
-        if (!std::filesystem::is_regular_file(dir / file)) {
-            ctx.ErrorMessage("expected an existing scene file, found \"" + file + "\" missing");
-            continue;
-        }
-        auto desc = ParseSceneFile(dir / file, fileOf(file), name, types, errors);
-        if (desc) lib->scenes.push_back(std::move(desc));
+        if (!CheckSceneFile(dir, file, ctx)) continue;
+        // Read when first loaded: a run plays one or two of the scenes.
+        Entry scene;
+        scene.name = name;
+        scene.path = dir / file;
+        scene.file = fileOf(file);
+        lib->scenes.push_back(std::move(scene));
     }
     return lib;
 }
@@ -402,10 +666,16 @@ Node* FindPath(const std::vector<Node*>& roots, std::string_view path, std::stri
             size_t idx = 0;
             bool digits = seg.size() > 1;
             for (char c : seg.substr(1)) {
-                if (c < '0' || c > '9') digits = false;
-                else idx = idx * 10 + size_t(c - '0');
+                if (c < '0' || c > '9') {
+                    digits = false;
+                    break;
+                }
+                size_t digit = size_t(c - '0');
+                // No list is that long: an index past size_t stays out of range instead of wrapping.
+                idx = idx > (std::numeric_limits<size_t>::max() - digit) / 10 ? std::numeric_limits<size_t>::max()
+                                                                             : idx * 10 + digit;
             }
-            if (!digits) return fail("\"" + std::string(seg) + "\" is not a child index");
+            if (!digits) return fail(Quoted(seg) + " is not a child index");
             if (first) {
                 if (idx < roots.size()) next = roots[idx];
             } else if (idx < current->ChildCount()) {
@@ -424,9 +694,7 @@ Node* FindPath(const std::vector<Node*>& roots, std::string_view path, std::stri
                     break;
                 }
         }
-        if (!next)
-            return fail(first ? "no root node \"" + std::string(seg) + "\""
-                              : "no child \"" + std::string(seg) + "\" under \"" + current->Name() + "\"");
+        if (!next) return fail(first ? "no root node " + Quoted(seg) : "no child " + Quoted(seg) + " under " + Quoted(current->Name()));
         current = next;
         first = false;
         start = end + 1;

@@ -8,6 +8,8 @@
 //   or {"template": NAME, ...} to copy a template, where the given keys override the template's
 //   and "fields": {TYPE: {FIELD: VALUE}} overrides fields of its root's components.
 // References are paths from a root node's name ("Canvas/Panels/Success", "#N" for child N).
+// Text nested deeper than kMaxJsonDepth (JsonDepth.h) is refused before it is parsed, and a scene
+// may expand, templates included, to at most 100000 nodes, 1000000 field values, 128 levels.
 
 #include <filesystem>
 #include <map>
@@ -67,26 +69,47 @@ std::unique_ptr<SceneDesc> ParseSceneJson(const std::string& text, const std::st
                                           std::vector<LoadError>& errors);
 
 // build.json and the scene files it names: {"boot": FILE, "scenes": [{"name": S, "file": FILE}...],
-// "assets": {...}}. A scene entry may also be just a name, whose file is NAME.json.
+// "assets": {...}}. A scene entry may also be just a name, whose file is NAME.json. Files are
+// paths inside the folder of build.json.
 class SceneLibrary {
    public:
+    // Reads build.json and the boot scene; every other scene is parsed when first used.
     static std::unique_ptr<SceneLibrary> Load(const std::filesystem::path& dir, const TypeRegistry& types,
                                               std::vector<LoadError>& errors);
 
     const SceneDesc* Boot() const { return boot.get(); }
     int Count() const { return int(scenes.size()); }
-    const SceneDesc& At(int index) const { return *scenes.at(size_t(index)); }
+    // Parses the scene on first use; throws SceneLoadError (Engine.h) with its errors when its
+    // file is broken, at this and every later call.
+    const SceneDesc& At(int index) const;
     int IndexOf(std::string_view name) const;
     const json& AssetsJson() const { return assets; }
     const std::string& BuildFile() const { return buildFile; }
 
+    // For the validator: parses every scene not parsed yet, appending their errors.
+    void ParseAll(std::vector<LoadError>& errors) const;
+    // The scene once parsed, broken or not; null before that or when its file would not parse.
+    const SceneDesc* Parsed(int index) const;
+
     // For tests: a library made of descriptions built in code.
     void SetBoot(std::unique_ptr<SceneDesc> desc) { boot = std::move(desc); }
-    void Add(std::unique_ptr<SceneDesc> desc) { scenes.push_back(std::move(desc)); }
+    void Add(std::unique_ptr<SceneDesc> desc);
 
    private:
+    struct Entry {
+        std::string name;
+        std::filesystem::path path;
+        std::string file;  // as errors name it
+        // Filled on first use, by const callers: a library is shared read-only by the engine.
+        mutable bool parsed = false;
+        mutable std::unique_ptr<SceneDesc> desc;
+        mutable std::vector<LoadError> errors;
+    };
+    const Entry& Parse(int index) const;
+
     std::unique_ptr<SceneDesc> boot;
-    std::vector<std::unique_ptr<SceneDesc>> scenes;
+    std::vector<Entry> scenes;
+    const TypeRegistry* types = nullptr;
     json assets = json::object();
     std::string buildFile;
 };

@@ -1,5 +1,6 @@
 #include "platform/kits/MiniMapKit.h"
 
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 
 namespace MiniMapKit {

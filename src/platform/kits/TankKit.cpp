@@ -1,5 +1,7 @@
 #include "platform/kits/TankKit.h"
 
+#include "platform/engine/Reflection.h"
+
 namespace TankKit {
 
 void MainCamera::Describe(engine::ClassBuilder<MainCamera>& c) {

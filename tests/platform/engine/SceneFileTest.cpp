@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/engine/Hook.h"
+#include "platform/engine/JsonDepth.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -22,15 +23,22 @@ class SceneFileTarget : public engine::Component {
     void Reset() { hp = 0; }
 };
 
+struct SceneFileEntry {
+    int weight = 0;
+    static void Describe(engine::RecordBuilder<SceneFileEntry>& r) { r.Field("weight", &SceneFileEntry::weight); }
+};
+
 class SceneFileHolder : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<SceneFileHolder>& c) {
         c.Configured("count", &SceneFileHolder::count)
             .Configured("target", &SceneFileHolder::target)
             .Configured("node", &SceneFileHolder::node)
-            .Configured("onHit", &SceneFileHolder::onHit);
+            .Configured("onHit", &SceneFileHolder::onHit)
+            .Configured("entries", &SceneFileHolder::entries);
     }
     int count = 0;
+    std::vector<SceneFileEntry> entries;
     engine::Ref<SceneFileTarget> target;
     engine::Ref<engine::Node> node;
     engine::Hook onHit;
@@ -200,6 +208,207 @@ TEST_F(SceneFileTest, BrokenSceneIsNeverHalfBuilt) {
     EXPECT_TRUE(eng->Roots().empty());
 }
 
+// Nested n deep: a chain of nodes by "children", or a list as a field value.
+std::string ChildrenChain(size_t n) {
+    std::string s;
+    for (size_t i = 0; i < n; ++i) s += R"({"name": "n", "children": [)";
+    s += R"({"name": "leaf"})";
+    for (size_t i = 0; i < n; ++i) s += "]}";
+    return R"({"nodes": [)" + s + "]}";
+}
+
+std::string NestedListField(size_t n) {
+    return R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileTarget", "label": )" + std::string(n, '[') +
+           std::string(n, ']') + "}]}]}";
+}
+
+TEST_F(SceneFileTest, NumbersOutOfRangeAreErrorsWithTheirPlace) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Lines errors;
+    };
+    const Case cases[] = {
+        {"beyond double, in a vector", "{\"nodes\": [\n  {\"name\": \"A\", \"position\": [0, 1e400, 0]}]}",
+         {"Main.json: line 2, column 33: expected a number in double range, found 1e400"}},
+        {"beyond double, negative, in a field",
+         R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileHolder", "count": -2e999}]}]})",
+         {"Main.json: line 1, column 78: expected a number in double range, found -2e999"}},
+        {"an integer too long for a double", R"({"nodes": [{"name": "A", "scale": [)" + std::string(400, '9') + R"(, 1, 1]}]})",
+         {"Main.json: line 1, column 36: expected a number in double range, found " + std::string(77, '9') + "..."}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseErrors(c.text), c.errors) << c.what;
+}
+
+TEST_F(SceneFileTest, RepeatedKeysKeepTheirPlaceAndTakeTheLastValue) {
+    // Past a few dozen keys an object is looked up through an index; both ways must agree.
+    for (int keys : {3, 40}) {
+        std::string node = R"({"name": "First")";
+        Lines expected;
+        for (int i = 0; i < keys; ++i) {
+            node += ", \"k" + std::to_string(i) + "\": " + std::to_string(i);
+            expected.push_back("Main.json: /nodes/0/k" + std::to_string(i) +
+                               ": expected a node key (name, tag, active, position, rotation, scale, components, children, "
+                               "template, fields), found \"k" + std::to_string(i) + "\"");
+        }
+        node += R"(, "k1": "again", "name": "Last", "tag": "T"})";
+        std::vector<engine::LoadError> errors;
+        auto desc = engine::ParseSceneJson(R"({"nodes": [)" + node + "]}", "Main.json", "Main", engine::TypeRegistry::Global(), errors);
+        EXPECT_EQ(Strings(errors), expected) << keys << " keys";
+        ASSERT_NE(desc, nullptr);
+        ASSERT_EQ(desc->roots.size(), 1u);
+        EXPECT_EQ(desc->roots[0].name, "Last") << keys << " keys";
+        EXPECT_EQ(desc->roots[0].tag, "T") << keys << " keys";
+    }
+}
+
+TEST_F(SceneFileTest, FloatsOutOfFloatRangeAreNotReadAsInfinity) {
+    EXPECT_EQ(ParseErrors(R"({"nodes": [{"name": "A", "position": [0, 1e39, 0]}]})"),
+              (Lines{"Main.json: /nodes/0/position: expected a list [x, y, z] of numbers in float range, found [0,1e+39,0]"}));
+    // A float field is read when the scene is built.
+    EXPECT_EQ(CheckErrors(R"({"nodes": [{"name": "A", "components": [{"type": "Image", "fillAmount": -1e300}]}]})"),
+              (Lines{"Main.json: /nodes/0/components/0/fillAmount: expected a number in float range, found -1e+300"}));
+}
+
+TEST_F(SceneFileTest, NestingDeeperThanTheLimitIsAnErrorNotAStackOverflow) {
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string where;
+    };
+    const size_t limit = engine::kMaxJsonDepth;
+    // Where the first bracket past the limit opens.
+    const Case cases[] = {
+        {"a chain of 30000 children", ChildrenChain(30000), "line 1, column 3441"},
+        {"a list nested 100000 deep in a field", NestedListField(100000), "line 1, column 329"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseErrors(c.text), (Lines{"Main.json: " + c.where + ": expected JSON nested at most " + std::to_string(limit) +
+                                              " deep, found deeper"}))
+            << c.what;
+    // At the limit itself the file is read.
+    EXPECT_EQ(ParseErrors(ChildrenChain(limit / 2 - 2)), Lines{});
+}
+
+// n templates, T0 ... T(n-1), each holding `copies` copies of the next; the last is a leaf.
+std::string TemplateTower(int n, int copies) {
+    std::string s = R"({"nodes": [{"template": "T0"}], "templates": {)";
+    for (int i = 0; i + 1 < n; ++i) {
+        s += "\"T" + std::to_string(i) + R"(": {"name": "n", "children": [)";
+        for (int k = 0; k < copies; ++k) s += (k ? ", " : "") + std::string(R"({"template": "T)") + std::to_string(i + 1) + "\"}";
+        s += "]}, ";
+    }
+    return s + "\"T" + std::to_string(n - 1) + R"(": {"name": "leaf"}}})";
+}
+
+TEST_F(SceneFileTest, TemplateExpansionIsLimited) {
+    // 2^18 nodes from a file of a few hundred bytes.
+    Lines errors = ParseErrors(TemplateTower(18, 2));
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "Main.json: /templates/T2/children/1: expected a scene of at most 100000 nodes once templates are "
+                         "expanded, found more at this copy of \"T3\"");
+
+    // Few nodes, but each copy carries a large field value.
+    std::string list = "[";
+    for (int i = 0; i < 20000; ++i) list += (i ? ",1" : "1");
+    list += "]";
+    std::string text = R"({"templates": {"Big": {"name": "B", "components": [{"type": "SceneFileHolder", "onHit": )" + list +
+                       R"(}]}}, "nodes": [)";
+    for (int i = 0; i < 60; ++i) text += (i ? ", " : "") + std::string(R"({"template": "Big"})");
+    text += "]}";
+    errors = ParseErrors(text);
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
+    EXPECT_EQ(errors[0], "Main.json: /nodes/48: expected a scene of at most 1000000 field values once templates are expanded, "
+                         "found more at this copy of \"Big\"");
+
+    // A chain of templates, each inside the next, deeper than any stack would hold.
+    errors = ParseErrors(TemplateTower(20000, 1));
+    ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors).substr(0, 2000);
+    EXPECT_EQ(errors[0], "Main.json: /templates/T127/children/0: expected nodes nested at most 128 deep once templates are "
+                         "expanded, found deeper");
+}
+
+TEST_F(SceneFileTest, TemplateCyclesAndBrokenTemplatesAreReportedOnce) {
+    struct Case {
+        const char* what;
+        std::string text;
+        Lines errors;
+    };
+    std::string cycle = R"({"nodes": [{"template": "T0"}, {"template": "T4"}, {"template": "T9"}], "templates": {)";
+    for (int i = 0; i < 10; ++i)
+        cycle += (i ? ", " : "") + std::string("\"T") + std::to_string(i) + R"(": {"name": "n", "children": [{"template": "T)" +
+                 std::to_string((i + 1) % 10) + "\"}, {\"template\": \"T" + std::to_string((i + 1) % 10) + "\"}]}";
+    cycle += "}}";
+    const Case cases[] = {
+        {"a cycle of ten", cycle,
+         {"Main.json: /templates/T9/children/0/template: expected templates that do not contain themselves, found the cycle "
+          "T0 -> T1 -> T2 -> T3 -> T4 -> T5 -> T6 -> T7 -> T8 -> T9 -> T0"}},
+        {"a template inside itself",
+         R"({"nodes": [{"template": "Self"}], "templates": {"Self": {"name": "S", "children": [{"template": "Self"}]}}})",
+         {"Main.json: /templates/Self/children/0/template: expected templates that do not contain themselves, found the cycle "
+          "Self -> Self"}},
+        {"a broken template used three times",
+         R"({"nodes": [{"template": "Bad"}, {"template": "Bad"}, {"name": "X", "children": [{"template": "Bad"}]}],
+             "templates": {"Bad": {"name": "B", "speed": 1}}})",
+         {"Main.json: /templates/Bad/speed: expected a node key (name, tag, active, position, rotation, scale, components, children, "
+          "template, fields), found \"speed\""}},
+        {"a missing template", R"({"nodes": [{"template": "Gone"}]})",
+         {"Main.json: /nodes/0/template: expected the name of a template of this file, found \"Gone\""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseErrors(c.text), c.errors) << c.what;
+}
+
+TEST_F(SceneFileTest, ChildIndexesDoNotWrapAround) {
+    AddScene("Main", R"({"nodes": [{"name": "Canvas", "children": [{"name": "First"}, {"name": "Second"}]}]})");
+    Boot();
+    std::vector<engine::Node*> roots;
+    for (const auto& r : eng->Roots()) roots.push_back(r.get());
+    struct Case {
+        const char* path;
+        const char* found;  // name of the node found, or nullptr
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Canvas/#1", "Second", ""},
+        {"#0/#0", "First", ""},
+        {"Canvas/#18446744073709551616", nullptr, "no child \"#18446744073709551616\" under \"Canvas\""},
+        {"Canvas/#18446744073709551617", nullptr, "no child \"#18446744073709551617\" under \"Canvas\""},
+        {"Canvas/#36893488147419103233", nullptr, "no child \"#36893488147419103233\" under \"Canvas\""},
+        {"#18446744073709551616", nullptr, "no root node \"#18446744073709551616\""},
+        {"Canvas/#2", nullptr, "no child \"#2\" under \"Canvas\""},
+    };
+    for (const Case& c : cases) {
+        std::string why;
+        engine::Node* n = engine::FindPath(roots, c.path, &why);
+        if (c.found) {
+            ASSERT_NE(n, nullptr) << c.path << ": " << why;
+            EXPECT_EQ(n->Name(), c.found) << c.path;
+        } else {
+            EXPECT_EQ(n, nullptr) << c.path << " found " << n->Path();
+            EXPECT_EQ(why, c.why) << c.path;
+        }
+    }
+}
+
+TEST_F(SceneFileTest, NewlinesInKeysAndNamesStayOnOneErrorLine) {
+    const Lines errors = ParseErrors("{\"nodes\": [{\"name\": \"A\", \"spe\\ned\": 1, \"components\": [{\"type\": \"SceneFileTarget\", "
+                                     "\"la\\\\bel\\n\": 2}]}], \"te\\nmplates\": {}}");
+    EXPECT_EQ(errors,
+              (Lines{"Main.json: /te\\nmplates: expected \"nodes\" or \"templates\", found \"te\\nmplates\"",
+                     "Main.json: /nodes/0/spe\\ned: expected a node key (name, tag, active, position, rotation, scale, components, "
+                     "children, template, fields), found \"spe\\ned\"",
+                     "Main.json: /nodes/0/components/0/la\\\\bel\\n: expected a configured field of SceneFileTarget (enabled, label), "
+                     "found unknown field \"la\\\\bel\\n\""}));
+    // Node names reach messages through paths that lead nowhere; record keys when they are unknown.
+    EXPECT_EQ(CheckErrors("{\"nodes\": [{\"name\": \"Can\\nvas\", \"components\": [{\"type\": \"SceneFileHolder\", "
+                          "\"node\": \"Can\\nvas/Ti\\ntle\", \"entries\": [{\"wei\\nght\": 1}]}]}]}"),
+              (Lines{"Main.json: /nodes/0/components/0/node: expected a path to an existing node, found \"Can\\nvas/Ti\\ntle\" "
+                     "(no child \"Ti\\ntle\" under \"Can\\nvas\")",
+                     "Main.json: /nodes/0/components/0/entries/0/wei\\nght: expected a field of an object with weight, found "
+                     "unknown field \"wei\\nght\""}));
+    for (const auto& line : errors) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
 class BuildListTest : public ::testing::Test {
    protected:
     BuildListTest() {
@@ -244,4 +453,64 @@ TEST_F(BuildListTest, ReportsMissingFilesRepeatedNamesAndBadJson) {
     }
 }
 
+
+TEST_F(BuildListTest, BadNamesNumbersAndNestingAreErrorsNotAborts) {
+    const std::string longName(300, 'x');
+    std::filesystem::create_directories(dir / "sub");
+    Write("sub/Inner.json", R"({"nodes": [{"name": "I"}]})");
+    // Beside the scenes folder, so a path that leaves it would find a real file.
+    std::ofstream(dir.parent_path() / (dir.filename().string() + "-Outside.json")) << R"({"nodes": []})";
+    const std::string outside = "../" + dir.filename().string() + "-Outside.json";
+    struct Case {
+        const char* what;
+        std::string build;
+        std::string error;  // after "DIR/build.json: "
+    };
+    const Case cases[] = {
+        {"a file inside a folder of the scenes", R"({"scenes": [{"name": "I", "file": "sub/../sub/Inner.json"}]})", ""},
+        {"a number beyond double", "{\"scenes\": [\"Main\"],\n \"assets\": {\"clips\": {\"boom\": 1e400}}}",
+         "line 2, column 31: expected a number in double range, found 1e400"},
+        {"nesting past the limit", R"({"scenes": ["Main"], "assets": )" + std::string(300, '[') + std::string(300, ']') + "}",
+         "line 1, column 287: expected JSON nested at most 256 deep, found deeper"},
+        {"a scene file name too long for the system", R"({"scenes": [{"name": "Long", "file": ")" + longName + R"("}]})",
+         "/scenes/0: expected a scene file the system can open, found \"" + longName + "\" (File name too long)"},
+        {"a scene named too long for the system", R"({"scenes": [")" + longName + R"("]})",
+         "/scenes/0: expected a scene file the system can open, found \"" + longName + ".json\" (File name too long)"},
+        {"a boot file name too long", R"({"boot": ")" + longName + R"(", "scenes": ["Main"]})",
+         "/boot: expected a scene file the system can open, found \"" + longName + "\" (File name too long)"},
+        {"a path out of the folder", R"({"scenes": [{"name": "Out", "file": ")" + outside + R"("}]})",
+         "/scenes/0: expected a file inside the scenes folder, found \"" + outside + "\""},
+        {"a path that leaves and comes back in", R"({"scenes": [{"name": "Out", "file": "sub/../../)" + dir.filename().string() +
+                                                     R"(/Main.json"}]})",
+         "/scenes/0: expected a file inside the scenes folder, found \"sub/../../" + dir.filename().string() + "/Main.json\""},
+        {"a scene named out of the folder", R"({"scenes": ["../)" + dir.filename().string() + R"(-Outside"]})",
+         "/scenes/0: expected a file inside the scenes folder, found \"" + outside + "\""},
+        {"an absolute path", R"({"boot": ")" + (dir / "Main.json").string() + R"(", "scenes": ["Main"]})",
+         "/boot: expected a file inside the scenes folder, found \"" + (dir / "Main.json").string() + "\""},
+        {"a file name holding a NUL", R"({"scenes": [{"name": "Nul", "file": "Main.json\u0000.txt"}]})",
+         "/scenes/0: expected a file name without NUL characters, found \"Main.json\\u0000.txt\""},
+    };
+    for (const Case& c : cases) {
+        Write("build.json", c.build);
+        EXPECT_EQ(Load(), c.error.empty() ? Lines{} : Lines{Build() + ": " + c.error}) << c.what;
+    }
+    std::filesystem::remove(dir.parent_path() / (dir.filename().string() + "-Outside.json"));
+}
+
+TEST_F(BuildListTest, NewlinesInNamesAndFilesStayOnOneErrorLine) {
+    Write("build.json", R"({"scenes": ["Main", {"name": "Ma\nin", "file": "Main.json"}, {"name": "Ma\nin", "file": "Main.json"},
+                                     {"name": "Gone", "file": "Go\\ne.json"}, "Lo\nst"]})");
+    EXPECT_EQ(Load(), (Lines{Build() + ": /scenes/2: expected a scene name not listed before, found \"Ma\\nin\" again",
+                             Build() + ": /scenes/3: expected an existing scene file, found \"Go\\\\ne.json\" missing",
+                             Build() + ": /scenes/4: expected an existing scene file, found \"Lo\\nst.json\" missing"}));
+    // The folder's own name is printed the same way.
+    std::filesystem::path odd = dir / "new\nline";
+    std::filesystem::create_directories(odd);
+    std::ofstream(odd / "build.json") << R"({"scenes": ["Gone"]})";
+    std::vector<engine::LoadError> errors;
+    engine::SceneLibrary::Load(odd, engine::TypeRegistry::Global(), errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].ToString(), dir.string() + "/new\\nline/build.json: /scenes/0: expected an existing scene file, found "
+                                    "\"Gone.json\" missing");
+}
 }  // namespace
