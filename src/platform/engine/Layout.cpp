@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Widgets.h"
 
 namespace engine {
