@@ -8,8 +8,11 @@
 // active scene's canvases draw first, then the survivors' (the boot scene's panels), then the
 // screen overlays (the ad views). A tap goes the other way: the overlays, then the topmost node
 // that takes taps, which is one with an Image (enabled) or a Button whose raycastTarget is true.
-// CanvasGroup alpha multiplies down the tree, and a node whose alpha comes to 0 takes no taps.
+// If that node's button is enabled and interactable it is pressed; otherwise the tap stops there,
+// so a panel blocks what lies under it. CanvasGroup alpha multiplies down the tree, and a node
+// whose alpha comes to 0 takes no taps. A disabled Canvas draws nothing and takes no taps.
 // World-space canvases (drawn at their node, as a health bar over a unit) take no screen taps.
+// Each canvas, a nested one too, is its own root, fitted to the screen on its own (CanvasFit).
 
 #include <optional>
 #include <string>
