@@ -188,6 +188,16 @@ TEST_F(UiTest, CollectListsVisibleNodesInDrawingOrderWithTheirAlpha) {
     EXPECT_TRUE(items[size_t(find("Bar"))].canvas->worldSpace);
 }
 
+TEST_F(UiTest, ADisabledCanvasTakesNoTapsAndAGroupDisabledHasNoEffect) {
+    BootScreens();
+    NodeAt("Canvas").GetComponent<engine::Canvas>()->SetEnabled(false);
+    EXPECT_EQ(eng->ui.HitTest(*eng, 50, 50).node, nullptr);
+    EXPECT_EQ(eng->ui.HitTest(*eng, 550, 550).node, &NodeAt("Offer")) << "other canvases go on";
+    NodeAt("Canvas").GetComponent<engine::Canvas>()->SetEnabled(true);
+    NodeAt("Faded").GetComponent<engine::CanvasGroup>()->SetEnabled(false);
+    EXPECT_EQ(eng->ui.HitTest(*eng, 950, 50).node, &NodeAt("FadedDeep"));
+}
+
 // The ad views: over everything, a banner strip with no button and a close button in a corner.
 class FakeAdViews : public engine::ScreenOverlay {
    public:
