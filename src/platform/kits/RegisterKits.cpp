@@ -5,5 +5,6 @@
 
 void RegisterKits(engine::TypeRegistry& registry) {
     registry.Register<TankKit::MainCamera>("TankKit::MainCamera");
+    registry.Register<TankKit::TankController>("TankKit::TankController");
     registry.Register<MiniMapKit::MapController>("MiniMapKit::MapController");
 }

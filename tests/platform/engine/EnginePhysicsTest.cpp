@@ -240,7 +240,8 @@ TEST_F(PhysicsTest, AMovingTriggerEntersAStaticSolidOnceAndSoDoesTheSolid) {
         {"type": "PhysicsShell", "speed": 6}, {"type": "PhysicsContactLog"}]}]})");
     Boot();
     eng->Frames(60);
-    EXPECT_EQ(TakeLogs(), (Logs{"Wall enter Shell", "Shell enter Wall"})) << "one second at 6: through the wall and out";
+    EXPECT_EQ(TakeLogs(), (Logs{"Wall enter Shell", "Shell enter Wall"}))
+        << "one second at 6: through the wall and out";
     EXPECT_GT(NodeAt("Shell").localPosition.x, 5.8f);
 }
 
@@ -261,15 +262,15 @@ class MoveAndSlideTest : public enginetest::EngineFixture {
 
 std::string Sphere(const std::string& name, engine::Vec3 at, float radius, const std::string& extra = "") {
     return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
-           std::to_string(at.z) + R"(], "components": [{"type": "SphereCollider", "radius": )" + std::to_string(radius) +
-           extra + "}]}";
+           std::to_string(at.z) + R"(], "components": [{"type": "SphereCollider", "radius": )" +
+           std::to_string(radius) + extra + "}]}";
 }
 std::string Box(const std::string& name, engine::Vec3 at, engine::Vec3 size, const std::string& extra = "") {
     auto v = [](engine::Vec3 p) {
         return "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
     };
-    return R"({"name": ")" + name + R"(", "position": )" + v(at) + R"(, "components": [{"type": "BoxCollider", "size": )" +
-           v(size) + extra + "}]}";
+    return R"({"name": ")" + name + R"(", "position": )" + v(at) +
+           R"(, "components": [{"type": "BoxCollider", "size": )" + v(size) + extra + "}]}";
 }
 
 TEST_F(MoveAndSlideTest, StopsAtTheFirstSolidAndSlidesAlongIt) {
@@ -287,40 +288,62 @@ TEST_F(MoveAndSlideTest, StopsAtTheFirstSolidAndSlidesAlongIt) {
         {"short of the wall moves all the way", Sphere("Body", {0, 0, 0}, 1) + "," + wall, {1.5f, 0, 0}, {1.5f, 0, 0}},
         {"oblique slides along the face", Sphere("Body", {0, 0, 0}, 1) + "," + wall, {6, 0, 4}, {3, 0, 4}},
         {"box oblique slides along the face", Box("Body", {0, 0, 0}, {2, 2, 2}) + "," + wall, {6, 0, -4}, {3, 0, -4}},
-        {"sphere into a sphere stops at its surface", Sphere("Body", {0, 0, 0}, 1) + "," + Sphere("Rock", {5, 0, 0}, 1),
-         {10, 0, 0}, {3, 0, 0}},
-        {"box into a sphere stops at its surface", Box("Body", {0, 0, 0}, {2, 2, 2}) + "," + Sphere("Rock", {5, 0, 0}, 1),
-         {10, 0, 0}, {3, 0, 0}},
+        {"sphere into a sphere stops at its surface",
+         Sphere("Body", {0, 0, 0}, 1) + "," + Sphere("Rock", {5, 0, 0}, 1),
+         {10, 0, 0},
+         {3, 0, 0}},
+        {"box into a sphere stops at its surface",
+         Box("Body", {0, 0, 0}, {2, 2, 2}) + "," + Sphere("Rock", {5, 0, 0}, 1),
+         {10, 0, 0},
+         {3, 0, 0}},
         {"into a corner stops at both faces",
-         Sphere("Body", {0, 0, 0}, 1) + "," + wall + "," + Box("Back", {0, 0, 5}, {20, 2, 2}), {6, 0, 6}, {3, 0, 3}},
+         Sphere("Body", {0, 0, 0}, 1) + "," + wall + "," + Box("Back", {0, 0, 5}, {20, 2, 2}),
+         {6, 0, 6},
+         {3, 0, 3}},
         {"slides on past a seam between two boxes of one wall",
          Sphere("Body", {0, 0, -2}, 1) + "," + Box("WallA", {5, 0, -5}, {2, 2, 10}) + "," +
              Box("WallB", {5, 0, 5}, {2, 2, 10}),
-         {3, 0, 8}, {3, 0, 6}},
+         {3, 0, 8},
+         {3, 0, 6}},
         {"a box slides on past a seam too",
          Box("Body", {0, 0, -2.3f}, {2, 2, 2}) + "," + Box("WallA", {5, 0, -5}, {2, 2, 10}) + "," +
              Box("WallB", {5, 0, 5}, {2, 2, 10}),
-         {3.7f, 0, 8.9f}, {3, 0, 6.6f}},
+         {3.7f, 0, 8.9f},
+         {3, 0, 6.6f}},
         {"a long move stops at a far wall", Sphere("Body", {-40, 0, 0}, 1) + "," + wall, {100, 0, 0}, {3, 0, 0}},
-        {"starting inside a solid ignores it", Sphere("Body", {0, 0, 0}, 1) + "," + Box("Unit", {0.5f, 0, 0}, {2, 2, 2}),
-         {2, 0, 1}, {2, 0, 1}},
+        {"starting inside a solid ignores it",
+         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Unit", {0.5f, 0, 0}, {2, 2, 2}),
+         {2, 0, 1},
+         {2, 0, 1}},
         {"starting inside one solid still stops at another",
-         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Unit", {0.5f, 0, 0}, {2, 2, 2}) + "," + wall, {10, 0, 0}, {3, 0, 0}},
+         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Unit", {0.5f, 0, 0}, {2, 2, 2}) + "," + wall,
+         {10, 0, 0},
+         {3, 0, 0}},
         {"triggers do not block",
-         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Zone", {5, 0, 0}, {2, 2, 20}, R"(, "isTrigger": true)"), {10, 0, 0},
+         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Zone", {5, 0, 0}, {2, 2, 20}, R"(, "isTrigger": true)"),
+         {10, 0, 0},
          {10, 0, 0}},
-        {"above the body's height does not block", Sphere("Body", {0, 0, 0}, 1) + "," + Box("Bridge", {5, 2.5f, 0}, {2, 2, 20}),
-         {10, 0, 0}, {10, 0, 0}},
+        {"above the body's height does not block",
+         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Bridge", {5, 2.5f, 0}, {2, 2, 20}),
+         {10, 0, 0},
+         {10, 0, 0}},
         {"a floor the body rests on does not block",
-         Box("Body", {0, 1, 0}, {2, 2, 2}) + "," + Box("Floor", {0, -1, 0}, {200, 2, 200}), {10, 0, 0}, {10, 1, 0}},
-        {"a sphere meets a low box at its height", Sphere("Body", {0, 1.5f, 0}, 1) + "," + Box("Kerb", {5, 0, 0}, {2, 2, 20}),
-         {10, 0, 0}, {3 - 0.8660254f + 1, 1.5f, 0}},
+         Box("Body", {0, 1, 0}, {2, 2, 2}) + "," + Box("Floor", {0, -1, 0}, {200, 2, 200}),
+         {10, 0, 0},
+         {10, 1, 0}},
+        {"a sphere meets a low box at its height",
+         Sphere("Body", {0, 1.5f, 0}, 1) + "," + Box("Kerb", {5, 0, 0}, {2, 2, 20}),
+         {10, 0, 0},
+         {3 - 0.8660254f + 1, 1.5f, 0}},
         {"the body's own colliders do not block",
          R"({"name": "Body", "components": [{"type": "SphereCollider", "radius": 1},
               {"type": "BoxCollider", "size": [2, 2, 2], "center": [3, 0, 0]}],
              "children": [{"name": "Turret", "position": [6, 0, 0], "components": [{"type": "SphereCollider"}]}]})",
-         {10, 0, 0}, {10, 0, 0}},
-        {"height is kept and vertical motion dropped", Sphere("Body", {0, 0.5f, 0}, 1) + "," + wall, {1, 7, 1},
+         {10, 0, 0},
+         {10, 0, 0}},
+        {"height is kept and vertical motion dropped",
+         Sphere("Body", {0, 0.5f, 0}, 1) + "," + wall,
+         {1, 7, 1},
          {1, 0.5f, 1}},
     };
     for (const Case& c : cases) {
