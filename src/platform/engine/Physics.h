@@ -64,9 +64,9 @@ class Physics {
     ~Physics();
 
     // Moves body's node by motion over the ground plane and returns the motion applied. Only x and z
-    // count: the node keeps its height. The move stops short of the first solid of another node (a
-    // hair, so the next move starts outside it) and the rest slides along that solid's surface, a
-    // few times over, as a character body does. A solid the body starts inside is ignored, so
+    // count: the node keeps its height. The move stops 0.001 short of the first solid of another
+    // node, so the next move starts outside it, and the rest slides along that solid's surface, up
+    // to four times, as a character body does. A solid the body starts inside is ignored, so
     // nothing can trap it; triggers and the colliders of the node and its children never block.
     // Solids block only where they overlap the body's height.
     Vec3 MoveAndSlide(Collider& body, Vec3 motion);
