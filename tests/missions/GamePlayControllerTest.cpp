@@ -387,7 +387,8 @@ TEST_F(GamePlayControllerTest, BaseMissionWinPaysByIndexAndOpensOnlyFromTheHighe
     struct Case {
         int selected, opened, openedAfter, reward;
     };
-    for (Case c : {Case{2, 2, 3, 600}, Case{2, 3, 3, 600}, Case{0, 0, 1, 200}, Case{4, 4, 5, 1000}, Case{1, 0, 0, 400}}) {
+    // The last mission (4) opens nothing further: there is no sixth.
+    for (Case c : {Case{2, 2, 3, 600}, Case{2, 3, 3, 600}, Case{0, 0, 1, 200}, Case{4, 4, 4, 1000}, Case{1, 0, 0, 400}}) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 2);  // not read in base missions
         r.Prefs().SetInt("LevelOpen", 0);
