@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/MediationSettings.h"
 #include "ads/RewardedHandler.h"
 #include "helpers/GameRun.h"
 #include "helpers/SceneFixture.h"
@@ -162,9 +163,17 @@ TEST_F(TimeControllerTest, TheLevelRepairOfMissionLeavesTheTimerOnLevelOne) {
     EXPECT_EQ(Lines(order.begin(), order.begin() + 3), (Lines{"GamePlayController", "ShootingHandler", "TimeController"}));
 
     run.Boot("Mission");
-    EXPECT_EQ(run.Since(0, "[error]"), Lines{});
-    EXPECT_EQ(run.Count("[scene] Mission"), 2u);
-    EXPECT_EQ(run.Since(0, "[log] lvl is"), (Lines{"[log] lvl is 1", "[log] lvl is 1"}));
+    const Lines load{"[scene] Mission",
+                     "[log] Level is________________________________0",
+                     "[ads] AdsController.ShowAds Banner",
+                     "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnGpEndAdUnitId + "\"",
+                     "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnSelectionAdUnitId + "\"",
+                     "[ads] AdsPluginScript.RequestLocationInterstitial",
+                     "[log] lvl is 1"};
+    Lines twice = load;
+    twice.insert(twice.end(), load.begin(), load.end());
+    twice[8] = "[log] Level is________________________________1";
+    EXPECT_EQ(run.Since(0), twice);
     run.Engine().Frame();
     EXPECT_EQ(TimerText(run), "89/90");
 }
