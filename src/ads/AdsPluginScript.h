@@ -42,5 +42,6 @@ class AdsPluginScript : public engine::Component {
 template <>
 struct engine::EnumTraits<AdsPluginScript::AdPosition> {
     using E = AdsPluginScript::AdPosition;
-    static constexpr std::array<std::pair<std::string_view, E>, 2> members{{{"Top", E::Top}, {"TopRight", E::TopRight}}};
+    static constexpr std::array<std::pair<std::string_view, E>, 2> members{
+        {{"Top", E::Top}, {"TopRight", E::TopRight}}};
 };

@@ -2,7 +2,9 @@
 
 #include "platform/engine/Node.h"
 
-void AutoOff::Describe(engine::ClassBuilder<AutoOff>& c) { c.Configured("time", &AutoOff::time).Op("OFF", &AutoOff::OFF); }
+void AutoOff::Describe(engine::ClassBuilder<AutoOff>& c) {
+    c.Configured("time", &AutoOff::time).Op("OFF", &AutoOff::OFF);
+}
 
 void AutoOff::OnEnable() { Invoke(&AutoOff::OFF, time); }
 

@@ -31,6 +31,7 @@ void BaseMissionHandler::Start() {
 void BaseMissionHandler::Ok() { Clock().SetTimeScale(1); }
 
 void BaseMissionHandler::ClearPrefs() {
-    for (Keys::IntKey key : {Keys::Bullets, Keys::Missile, Keys::Laser, Keys::MiniRocket, Keys::GuidedMissile, Keys::Fuel})
+    for (Keys::IntKey key :
+         {Keys::Bullets, Keys::Missile, Keys::Laser, Keys::MiniRocket, Keys::GuidedMissile, Keys::Fuel})
         Keys::Write(Prefs(), key, 0);
 }

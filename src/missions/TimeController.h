@@ -13,7 +13,7 @@ class TimeController : public engine::Component {
 
     engine::Ref<engine::Text> timeTM;
     // Seconds for campaign level n at index n - 1.
-    std::vector<int> timeToCompleteLevels{90, 120, 160, 220, 280, 320, 340, 360, 420, 440,
+    std::vector<int> timeToCompleteLevels{90,  120, 160, 220, 280, 320, 340, 360, 420, 440,
                                           440, 540, 540, 540, 540, 540, 540, 540, 540, 540};
     // Seconds for base mission k at index k.
     std::vector<float> Given_Time;

@@ -10,9 +10,12 @@ class AutoDestroyParticleSystemTest : public SceneFixture {
    protected:
     AutoDestroyParticleSystemTest() {
         AddScene("Field", R"({"nodes": [
-            {"name": "Blast", "components": [{"type": "ParticleSystem", "duration": 1}, {"type": "AutoDestroyParticleSystem"}]},
-            {"name": "Smoke", "components": [{"type": "ParticleSystem", "loop": true}, {"type": "AutoDestroyParticleSystem"}]},
-            {"name": "Idle", "components": [{"type": "ParticleSystem", "playOnAwake": false}, {"type": "AutoDestroyParticleSystem"}]},
+            {"name": "Blast", "components": [{"type": "ParticleSystem", "duration": 1},
+                {"type": "AutoDestroyParticleSystem"}]},
+            {"name": "Smoke", "components": [{"type": "ParticleSystem", "loop": true},
+                {"type": "AutoDestroyParticleSystem"}]},
+            {"name": "Idle", "components": [{"type": "ParticleSystem", "playOnAwake": false},
+                {"type": "AutoDestroyParticleSystem"}]},
             {"name": "Bare", "components": [{"type": "AutoDestroyParticleSystem"}]}]})");
         Boot("Field");
     }

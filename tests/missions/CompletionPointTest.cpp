@@ -21,7 +21,8 @@ class PointListener : public engine::Component {
 };
 
 std::string Call(const std::string& what) {
-    return R"({"target": "Listener", "component": "CompletionPointTestListener", "op": "Note", "args": [")" + what + "\"]}";
+    return R"({"target": "Listener", "component": "CompletionPointTestListener", "op": "Note", "args": [")" + what +
+           "\"]}";
 }
 
 class CompletionPointTest : public SceneFixture {
@@ -32,10 +33,12 @@ class CompletionPointTest : public SceneFixture {
             {"name": "Listener", "components": [{"type": "CompletionPointTestListener"}]},
             {"name": "Point", "components": [{"type": "SphereCollider", "isTrigger": true}, {"type": "CompletionPoint",
               "Player": "Climber",
-              "AllEvents": [{"Tag": "Player", "Event": [)" + Call("first") + R"(]}, {"Tag": "Enemy", "Event": [)" +
-                 Call("enemy") + R"(]},
-                            {"Tag": "Player", "Event": [)" + Call("second") + ", " + Call("third") + R"(]}],
-              "ExitEvents": [{"Tag": "Player", "Event": [)" + Call("left") + R"(]}]}]},
+              "AllEvents": [{"Tag": "Player", "Event": [)" +
+                              Call("first") + R"(]}, {"Tag": "Enemy", "Event": [)" + Call("enemy") + R"(]},
+                            {"Tag": "Player", "Event": [)" +
+                              Call("second") + ", " + Call("third") + R"(]}],
+              "ExitEvents": [{"Tag": "Player", "Event": [)" +
+                              Call("left") + R"(]}]}]},
             {"name": "Walker", "tag": "Player", "position": [10, 0, 0],
              "components": [{"type": "SphereCollider", "isTrigger": true, "moving": true}]},
             {"name": "Climber", "position": [1, 2, 3]},

@@ -34,8 +34,8 @@ TEST_F(CutSceneTest, TheHelicopterShowsTheTheatreAndTheChosenTank) {
         int heli, ground;  // -1: none shown
         bool sky;
     };
-    for (Case c : {Case{0, 0, 0, 0, false}, Case{1, 3, 1, 1, true}, Case{2, 4, -1, -1, false}, Case{7, 2, -1, -1, false},
-                   Case{0, 5, 0, 0, false}, Case{-1, -1, -1, -1, false}}) {
+    for (Case c : {Case{0, 0, 0, 0, false}, Case{1, 3, 1, 1, true}, Case{2, 4, -1, -1, false},
+                   Case{7, 2, -1, -1, false}, Case{0, 5, 0, 0, false}, Case{-1, -1, -1, -1, false}}) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 1);
         r.Prefs().SetInt("Mode", c.mode);
@@ -49,9 +49,11 @@ TEST_F(CutSceneTest, TheHelicopterShowsTheTheatreAndTheChosenTank) {
         EXPECT_EQ(r.Active("CutScene/SkyDome"), c.sky) << what;
         const engine::Node& tanks = r.At("CutScene/AllTanks");
         ASSERT_EQ(tanks.ChildCount(), 5u) << "one model per garage tank";
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(tanks.Child(size_t(i)).ActiveSelf(), i == c.tank) << what << " model " << i;
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(tanks.Child(size_t(i)).ActiveSelf(), i == c.tank) << what << " model " << i;
         // "SelectedTank" 5 and -1 are the mission controller's fault to report, not the intro's.
-        for (const std::string& line : r.Since(0, "[error]")) EXPECT_EQ(line.rfind("[error] GamePlayController", 0), 0u) << line;
+        for (const std::string& line : r.Since(0, "[error]"))
+            EXPECT_EQ(line.rfind("[error] GamePlayController", 0), 0u) << line;
     }
 }
 
@@ -113,12 +115,15 @@ class CutScenePieceTest : public SceneFixture {
                "FadeCanvas": "Fade", "CutSceneObj": "Intro", "EndCutSceneObj": "End", "AllTanks": "Tanks"},
               {"type": "SphereCollider", "isTrigger": true}]}},
             "nodes": [
-              {"template": "Piece", "name": "Piece", "fields": {"CutScene": {"type": ")" + type + R"("}}},
-              {"name": "Soldier", "active": false, "components": [{"type": "Animator"}, {"type": "NavAgent", "speed": 10}],
+              {"template": "Piece", "name": "Piece", "fields": {"CutScene": {"type": ")" +
+                              type + R"("}}},
+              {"name": "Soldier", "active": false,
+               "components": [{"type": "Animator"}, {"type": "NavAgent", "speed": 10}],
                "children": [{"name": "Parachute", "active": false}]},
               {"name": "Landed", "active": false}, {"name": "Fade", "active": false}, {"name": "Intro"},
               {"name": "End", "active": false}, {"name": "Tanks"},
-              {"name": "Probe", "position": [50, 0, 0], "components": [{"type": "SphereCollider", "isTrigger": true, "moving": true}]}]})");
+              {"name": "Probe", "position": [50, 0, 0],
+               "components": [{"type": "SphereCollider", "isTrigger": true, "moving": true}]}]})");
     }
     void Enter(const std::string& tag, const std::string& name) {
         engine::Node& probe = At("Probe");

@@ -12,7 +12,8 @@ TEST_F(EdgeClimbTriggerActivateTest, AnythingEnteringArmsTheClimbingTrigger) {
     AddScene("Field", R"({"nodes": [
         {"name": "Edge", "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]},
             {"type": "EdgeClimbTriggerActivate", "triggerToActivate": "Climb"}]},
-        {"name": "Climb", "position": [0, 5, 0], "components": [{"type": "BoxCollider", "isTrigger": true, "enabled": false}]},
+        {"name": "Climb", "position": [0, 5, 0],
+         "components": [{"type": "BoxCollider", "isTrigger": true, "enabled": false}]},
         {"name": "Crate", "position": [10, 0, 0], "components": [{"type": "SphereCollider", "moving": true}]}]})");
     Boot("Field");
     engine::BoxCollider& climb = *At("Climb").GetComponent<engine::BoxCollider>();

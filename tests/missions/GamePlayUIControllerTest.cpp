@@ -67,7 +67,8 @@ TEST_F(GamePlayUIControllerTest, LabelShowsTheLevelOrTheBaseMissionCountedFromOn
         GameRun r;
         r.Prefs().SetInt(std::string(c.scene) == "Mission" ? "LevelNo" : "SelectedBaseMission", c.value);
         r.Boot(c.scene);
-        EXPECT_EQ(r.At("Canvas/Dashboard/LevelText").GetComponent<engine::Text>()->text, c.label) << c.scene << " " << c.value;
+        EXPECT_EQ(r.At("Canvas/Dashboard/LevelText").GetComponent<engine::Text>()->text, c.label)
+            << c.scene << " " << c.value;
     }
 }
 
@@ -106,9 +107,11 @@ TEST_F(GamePlayUIControllerTest, RestartsReloadTheSceneAndOnlyTheEndScreensAskFo
     };
     const Case cases[] = {
         {kFail + "/RestartBtn",
-         {"[ads] AdsController.ShowAds Fail", "[audio] click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}},
+         {"[ads] AdsController.ShowAds Fail", "[audio] click", "[ads] AdsPluginScript.HideRectangleAd",
+          "[scene] Mission"}},
         {kSuccess + "/RestartBtn",
-         {"[ads] AdsController.ShowAds Fail", "[audio] click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}},
+         {"[ads] AdsController.ShowAds Fail", "[audio] click", "[ads] AdsPluginScript.HideRectangleAd",
+          "[scene] Mission"}},
         {kPause + "/RestartBtn", {"[audio] click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}},
     };
     for (const Case& c : cases) {
@@ -195,12 +198,10 @@ TEST_F(GamePlayUIControllerTest, NextBaseMissionMovesTheSelectionOnWithoutReplay
         int openedAfter, selectedAfter;
     };
     const Case cases[] = {
-        {2, 1, 3, 2},  // "OpenedMission" one ahead, as a win of the highest mission leaves it
-        {1, 0, 2, 1},
-        {4, 3, 4, 4},  // mission 3 won: mission 4 comes next, not mission 3 again
-        {4, 1, 4, 2},
-        {4, 4, 4, 4},  // the last mission is played again
-        {5, 4, 5, 4},  // a count past the last, saved by an earlier version, selects no sixth mission
+        {2, 1, 3, 2},                // "OpenedMission" one ahead, as a win of the highest mission leaves it
+        {1, 0, 2, 1}, {4, 3, 4, 4},  // mission 3 won: mission 4 comes next, not mission 3 again
+        {4, 1, 4, 2}, {4, 4, 4, 4},  // the last mission is played again
+        {5, 4, 5, 4},                // a count past the last, saved by an earlier version, selects no sixth mission
     };
     for (const Case& c : cases) {
         GameRun r;
@@ -217,7 +218,8 @@ TEST_F(GamePlayUIControllerTest, NextBaseMissionMovesTheSelectionOnWithoutReplay
         got.resize(std::min<size_t>(got.size(), 2));
         EXPECT_EQ(got, (Lines{"[ads] AdsPluginScript.HideRectangleAd", "[scene] DeserScene 1"})) << what;
         EXPECT_EQ(r.At("Canvas/Dashboard/LevelText").GetComponent<engine::Text>()->text,
-                  "Mission_" + std::to_string(c.selectedAfter + 1)) << what;
+                  "Mission_" + std::to_string(c.selectedAfter + 1))
+            << what;
         EXPECT_EQ(r.Since(0, "[error]"), Lines{}) << what;
     }
 }
@@ -242,8 +244,8 @@ TEST_F(GamePlayUIControllerTest, DoubleRewardOffersTheVideoThenClicks) {
     size_t mark = run.Mark();
     ASSERT_TRUE(run.Tap(kExtra + "/DoubleRewardBtn"));
     EXPECT_EQ(RewardedHandler::Rwd_Value, 5);
-    EXPECT_EQ(run.Since(mark),
-              (Lines{"[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Double Your Reward...\"", "[audio] click"}));
+    EXPECT_EQ(run.Since(mark), (Lines{"[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Double Your Reward...\"",
+                                      "[audio] click"}));
 }
 
 TEST_F(GamePlayUIControllerTest, RateOpensTheConfiguredLink) {

@@ -10,7 +10,8 @@ class MovetoTargetTest : public SceneFixture {};
 
 TEST_F(MovetoTargetTest, TheWalkerHeadsForTheGoalAtItsOwnSpeed) {
     AddScene("Field", R"({"nodes": [{"name": "Goal", "position": [6, 0, 8]},
-        {"name": "Walker", "components": [{"type": "NavAgent", "speed": 5}, {"type": "MovetoTarget", "goal": "Goal"}]}]})");
+        {"name": "Walker",
+         "components": [{"type": "NavAgent", "speed": 5}, {"type": "MovetoTarget", "goal": "Goal"}]}]})");
     Boot("Field");
     // 10 units at 5 per second: 2 s.
     eng->Frames(60);
@@ -20,7 +21,10 @@ TEST_F(MovetoTargetTest, TheWalkerHeadsForTheGoalAtItsOwnSpeed) {
 }
 
 TEST_F(MovetoTargetTest, AWalkerWithoutAnAgentIsReported) {
-    AddScene("Field", R"({"nodes": [{"name": "Goal"}, {"name": "Statue", "components": [{"type": "MovetoTarget", "goal": "Goal"}]}]})");
+    AddScene(
+        "Field",
+        R"({"nodes": [{"name": "Goal"},
+            {"name": "Statue", "components": [{"type": "MovetoTarget", "goal": "Goal"}]}]})");
     Boot("Field");
     eng->Frames(2);
     EXPECT_EQ(Errors(), (std::vector<std::string>{"[error] MovetoTarget.Start: \"Statue\" has no NavAgent"}));

@@ -24,9 +24,12 @@ class ObjectPlacementsTest : public SceneFixture {
    protected:
     void Scene(int places, int objects) {
         AddScene("Field", R"({"nodes": [
-            {"name": "Places", "children": [)" + Children("P", places) + R"(]},
-            {"name": "Objects", "children": [)" + Children("O", objects) + R"(]},
-            {"name": "Placer", "components": [{"type": "ObjectPlacements", "Positions": "Places", "Objects": "Objects"}]}]})");
+            {"name": "Places", "children": [)" +
+                              Children("P", places) + R"(]},
+            {"name": "Objects", "children": [)" +
+                              Children("O", objects) + R"(]},
+            {"name": "Placer",
+             "components": [{"type": "ObjectPlacements", "Positions": "Places", "Objects": "Objects"}]}]})");
         Boot("Field");
     }
     ObjectPlacements& Placer() { return *At("Placer").GetComponent<ObjectPlacements>(); }

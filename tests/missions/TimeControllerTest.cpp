@@ -90,9 +90,9 @@ TEST_F(TimeControllerTest, TimeOutInMissionFailsThroughTheShootingController) {
     LeaveSeconds(0.01f);
     size_t mark = run.Mark();
     run.Engine().Frame();
-    EXPECT_EQ(run.Since(mark), (Lines{"[ads] AdsPluginScript.isrewardedAvailable",
-                                      "[ads] AdsPluginScript.RequestRectangle TopRight",
-                                      "[ads] AdsPluginScript.ShowRectangleAd"}));
+    EXPECT_EQ(run.Since(mark),
+              (Lines{"[ads] AdsPluginScript.isrewardedAvailable", "[ads] AdsPluginScript.RequestRectangle TopRight",
+                     "[ads] AdsPluginScript.ShowRectangleAd"}));
     EXPECT_TRUE(run.Active(kFail));
     EXPECT_EQ(run.At(kFail + "/FailText").GetComponent<engine::Text>()->text, "Better Luck Next Time, Try Again...");
     EXPECT_FALSE(run.Active("Canvas/Dashboard"));
@@ -119,8 +119,9 @@ TEST_F(TimeControllerTest, ExtraTimeIsOfferedOnceAndThenTheMissionFails) {
     LeaveSeconds(0.01f);
     size_t mark = run.Mark();
     run.Engine().Frame();
-    EXPECT_EQ(run.Since(mark), (Lines{"[ads] AdsPluginScript.isrewardedAvailable",
-                                      "[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Gain Some Extra Time...\""}));
+    EXPECT_EQ(run.Since(mark),
+              (Lines{"[ads] AdsPluginScript.isrewardedAvailable",
+                     "[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Gain Some Extra Time...\""}));
     EXPECT_EQ(RewardedHandler::Rwd_Value, 2);
     EXPECT_TRUE(TimeController::isTimeOver);
     EXPECT_EQ(run.TimeScale(), 0.0f);
@@ -160,16 +161,18 @@ TEST_F(TimeControllerTest, TheLevelRepairOfMissionLeavesTheTimerOnLevelOne) {
     for (const auto& root : mission.roots)
         for (const auto& c : root.components) order.push_back(c.cls->name);
     ASSERT_GE(order.size(), 3u);
-    EXPECT_EQ(Lines(order.begin(), order.begin() + 3), (Lines{"GamePlayController", "ShootingHandler", "TimeController"}));
+    EXPECT_EQ(Lines(order.begin(), order.begin() + 3),
+              (Lines{"GamePlayController", "ShootingHandler", "TimeController"}));
 
     run.Boot("Mission");
-    const Lines load{"[scene] Mission",
-                     "[log] Level is________________________________0",
-                     "[ads] AdsController.ShowAds Banner",
-                     "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnGpEndAdUnitId + "\"",
-                     "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnSelectionAdUnitId + "\"",
-                     "[ads] AdsPluginScript.RequestLocationInterstitial",
-                     "[log] lvl is 1"};
+    const Lines load{
+        "[scene] Mission",
+        "[log] Level is________________________________0",
+        "[ads] AdsController.ShowAds Banner",
+        "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnGpEndAdUnitId + "\"",
+        "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnSelectionAdUnitId + "\"",
+        "[ads] AdsPluginScript.RequestLocationInterstitial",
+        "[log] lvl is 1"};
     Lines twice = load;
     twice.insert(twice.end(), load.begin(), load.end());
     twice[8] = "[log] Level is________________________________1";

@@ -21,18 +21,23 @@ using Lines = std::vector<std::string>;
 std::string OnFootScene() {
     auto soldiers = [](int n) {
         std::string s;
-        for (int i = 0; i < n; ++i) s += std::string(i ? ", " : "") + R"({"name": "Soldier )" + std::to_string(i + 1) + "\"}";
+        for (int i = 0; i < n; ++i)
+            s += std::string(i ? ", " : "") + R"({"name": "Soldier )" + std::to_string(i + 1) + "\"}";
         return s;
     };
     return R"({"nodes": [
-        {"name": "Handler", "components": [{"type": "ShootingHandler", "MissionPanel": "UI/Briefing", "LevelObj": "Levels",
+        {"name": "Handler", "components": [{"type": "ShootingHandler", "MissionPanel": "UI/Briefing",
+            "LevelObj": "Levels",
             "EnemiesTxt": "UI/Enemies", "Controls": "UI/Controls", "TimeControllerObj": "Timer", "WinPanel": "UI/Win",
             "FailPanel": "UI/Fail", "Loading": "UI/Loading", "PausePanel": "UI/Pause"}]},
         {"name": "Timer", "active": false},
         {"name": "Levels", "children": [
-            {"name": "Level 1", "active": false, "children": [)" + soldiers(2) + R"(]},
-            {"name": "Level 2", "active": false, "children": [)" + soldiers(5) + R"(]},
-            {"name": "Level 3", "active": false, "children": [)" + soldiers(8) + R"(]}]},
+            {"name": "Level 1", "active": false, "children": [)" +
+           soldiers(2) + R"(]},
+            {"name": "Level 2", "active": false, "children": [)" +
+           soldiers(5) + R"(]},
+            {"name": "Level 3", "active": false, "children": [)" +
+           soldiers(8) + R"(]}]},
         {"name": "UI", "children": [
             {"name": "Briefing"}, {"name": "Enemies", "components": [{"type": "Text", "text": ""}]},
             {"name": "Controls", "active": false}, {"name": "Win", "active": false}, {"name": "Fail", "active": false},
@@ -126,7 +131,8 @@ TEST_F(ShootingHandlerTest, FailedShowsThePanelWithTheRectangleBesideTheBannerAn
     EXPECT_TRUE(Shown("UI/Fail"));
     EXPECT_FALSE(Shown("UI/Controls"));
     EXPECT_EQ(TimeScale(), 0.0f);
-    EXPECT_EQ(Take("[ads]"), (Lines{"[ads] AdsPluginScript.RequestRectangle TopRight", "[ads] AdsPluginScript.ShowRectangleAd"}));
+    EXPECT_EQ(Take("[ads]"),
+              (Lines{"[ads] AdsPluginScript.RequestRectangle TopRight", "[ads] AdsPluginScript.ShowRectangleAd"}));
 }
 
 TEST_F(ShootingHandlerTest, DelayedFailureComesTwoSecondsLaterWithTheFailPlacement) {
@@ -136,8 +142,8 @@ TEST_F(ShootingHandlerTest, DelayedFailureComesTwoSecondsLaterWithTheFailPlaceme
     EXPECT_FALSE(Shown("UI/Fail"));
     eng->Frame();
     EXPECT_TRUE(Shown("UI/Fail"));
-    EXPECT_EQ(Take("[ads]"), (Lines{"[ads] AdsPluginScript.RequestRectangle TopRight", "[ads] AdsPluginScript.ShowRectangleAd",
-                                    "[ads] AdsController.ShowAds Fail"}));
+    EXPECT_EQ(Take("[ads]"), (Lines{"[ads] AdsPluginScript.RequestRectangle TopRight",
+                                    "[ads] AdsPluginScript.ShowRectangleAd", "[ads] AdsController.ShowAds Fail"}));
 }
 
 TEST_F(ShootingHandlerTest, NextGoesToTheTutorialUntilItIsDone) {
@@ -161,8 +167,8 @@ TEST_F(ShootingHandlerTest, HomeRestartAndPauseButtons) {
     Handler().RestartClicked();
     eng->CompletePendingLoad();
     EXPECT_EQ(Take(""), (Lines{"[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission",
-                               "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnSelectionAdUnitId +
-                                   "\""}));
+                               "[ads] AdsPluginScript.RequestInterstitial \"" +
+                                   MediationSettings::interOnSelectionAdUnitId + "\""}));
 
     Handler().PauseResume(0);
     EXPECT_EQ(TimeScale(), 0.0f);
