@@ -13,7 +13,12 @@ void AdsPluginScript::Describe(engine::ClassBuilder<AdsPluginScript>& c) {
     c.Static("Instance", &Instance)
         .Op("RequestInterstitial", &AdsPluginScript::RequestInterstitial)
         .Op("HideBanner", &AdsPluginScript::HideBanner)
-        .Op("isrewardedAvailable", &AdsPluginScript::isrewardedAvailable);
+        .Op("isrewardedAvailable", &AdsPluginScript::isrewardedAvailable)
+        .Op("RequestRectangle", &AdsPluginScript::RequestRectangle)
+        .Op("ShowRectangleAd", &AdsPluginScript::ShowRectangleAd)
+        .Op("HideRectangleAd", &AdsPluginScript::HideRectangleAd)
+        .Op("RequestLocationInterstitial", &AdsPluginScript::RequestLocationInterstitial)
+        .Op("ShowLocationInterstitial", &AdsPluginScript::ShowLocationInterstitial);
 }
 
 void AdsPluginScript::Awake() { Instance = this; }
@@ -28,3 +33,15 @@ bool AdsPluginScript::isrewardedAvailable() {
     Print("[ads] AdsPluginScript.isrewardedAvailable");
     return rewardedReady;
 }
+
+void AdsPluginScript::RequestRectangle(AdPosition pos) {
+    Print("[ads] AdsPluginScript.RequestRectangle " + std::string(engine::EnumName(pos)));
+}
+
+void AdsPluginScript::ShowRectangleAd() { Print("[ads] AdsPluginScript.ShowRectangleAd"); }
+
+void AdsPluginScript::HideRectangleAd() { Print("[ads] AdsPluginScript.HideRectangleAd"); }
+
+void AdsPluginScript::RequestLocationInterstitial() { Print("[ads] AdsPluginScript.RequestLocationInterstitial"); }
+
+void AdsPluginScript::ShowLocationInterstitial() { Print("[ads] AdsPluginScript.ShowLocationInterstitial"); }
