@@ -6,5 +6,6 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterKits(registry);
     RegisterState(registry);
     RegisterAds(registry);
+    RegisterFrontend(registry);
     RegisterMissions(registry);
 }

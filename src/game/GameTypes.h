@@ -13,4 +13,5 @@ void RegisterSdk(engine::TypeRegistry& registry);
 void RegisterKits(engine::TypeRegistry& registry);
 void RegisterState(engine::TypeRegistry& registry);
 void RegisterAds(engine::TypeRegistry& registry);
+void RegisterFrontend(engine::TypeRegistry& registry);
 void RegisterMissions(engine::TypeRegistry& registry);

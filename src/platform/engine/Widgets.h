@@ -44,13 +44,18 @@ class Button : public Component {
     bool Press(std::string* whyIgnored = nullptr);
 };
 
-// A rich-text label whose links report their name when tapped.
+// A rich-text label whose links report their name when tapped. A link is marked in the text as
+// <link=NAME>words</link>.
 class LinkText : public Component {
    public:
     static void Describe(ClassBuilder<LinkText>& c);
     std::string text;
     StringEvent onLinkClicked;
     void TapLink(const std::string& name) { onLinkClicked.Raise(name); }
+    bool HasLink(std::string_view name) const {
+        std::string mark = "<link=" + std::string(name) + ">";
+        return text.find(mark) != std::string::npos;
+    }
 };
 
 }  // namespace engine
