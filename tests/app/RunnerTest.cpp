@@ -328,6 +328,21 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"call Probe RunProbe.Add\n", "-:2: RunProbe.Add takes 1 argument(s), found 0"},
         SyntaxCase{"key hold Space\n", "-:2: usage: key down|up|press CODE"},
         SyntaxCase{"expect active Probe yes\n", "-:2: expect active takes true or false"},
+        // A wrong count quotes the forms that take the same arguments; a wrong verb, every form.
+        SyntaxCase{"print scene x\n", "-:2: usage: print scene|timescale\n"},
+        SyntaxCase{"print text Canvas/Title x\n", "-:2: usage: print text|active|fill|pos PATH\n"},
+        SyntaxCase{"print nope\n",
+                   "-:2: usage: print scene|timescale | print text|active|fill|pos PATH | print field PATH TYPE.FIELD | "
+                   "print static TYPE.FIELD\n"},
+        SyntaxCase{"pref setf Volume\n", "-:2: usage: pref setf KEY FLOAT\n"},
+        SyntaxCase{"pref get Volume\n", "-:2: usage: pref set KEY INT | pref setf KEY FLOAT | pref print KEY\n"},
+        SyntaxCase{"touch began 1\n", "-:2: usage: touch began|moved|stationary|ended X Y [ID]\n"},
+        SyntaxCase{"face Probe 1 2\n", "-:2: usage: face PATH X Y Z | face PATH PATH\n"},
+        SyntaxCase{"expect log a b\n", "-:2: usage: expect line|noline|log|nolog \"TEXT\"\n"},
+        SyntaxCase{"expect\n",
+                   "-:2: usage: expect pref|scene|timescale|text|active|fill|field|static|line|noline|log|nolog ...\n"},
+        SyntaxCase{"ads rewarded maybe\n", "-:2: usage: ads rewarded ready|none\n"},
+        SyntaxCase{"ads\n", "-:2: usage: ads rewarded ready|none\n"},
         // Numbers the runner could not honour: a cast would wrap them or make them infinite.
         SyntaxCase{"wait 1e30\n", "-:2: wait 1e30 runs more than 2147483647 frames at 60 fps"},
         SyntaxCase{"wait 35791395\n", "-:2: wait 35791395 runs more than 2147483647 frames at 60 fps"},
