@@ -45,7 +45,7 @@ class Button : public Component {
 };
 
 // A rich-text label whose links report their name when tapped. A link is marked in the text as
-// <link=NAME>words</link>.
+// <link=NAME>words</link> (or <link="NAME">).
 class LinkText : public Component {
    public:
     static void Describe(ClassBuilder<LinkText>& c);
@@ -53,8 +53,8 @@ class LinkText : public Component {
     StringEvent onLinkClicked;
     void TapLink(const std::string& name) { onLinkClicked.Raise(name); }
     bool HasLink(std::string_view name) const {
-        std::string mark = "<link=" + std::string(name) + ">";
-        return text.find(mark) != std::string::npos;
+        std::string bare = "<link=" + std::string(name) + ">", quoted = "<link=\"" + std::string(name) + "\">";
+        return text.find(bare) != std::string::npos || text.find(quoted) != std::string::npos;
     }
 };
 
