@@ -93,6 +93,15 @@ void RunTap(Runner& r, const Command& c) {
     r.engine.CompletePendingLoad();
 }
 
+void ParseClick(ScriptParser& p, Command& c) {
+    p.Count(c, 2);
+    c.number = p.FloatNumber(c.args[0], "click X");
+    c.number2 = p.FloatNumber(c.args[1], "click Y");
+}
+
+// Resolved at the next frame's input step, by the engine, as the window's clicks are.
+void RunClick(Runner& r, const Command& c) { r.engine.input.QueueClick(float(c.number), float(c.number2)); }
+
 void ParseCall(ScriptParser& p, Command& c) {
     if (c.args.size() < 2) p.UsageError(c);
     auto [cls, opName] = p.TypeDot(c.args[1]);
@@ -409,6 +418,10 @@ constexpr CommandSpec kCommands[] = {
     {"frames", "", "N", ParseFrames, RunFrames, "run N frames"},
     {"tap", "", "PATH", ParseCount<1>, RunTap,
      "press the button there (`[tap] PATH ignored: inactive|not interactable|no button` when nothing happens)"},
+    {"click", "", "X Y", ParseClick, RunClick,
+     "input: in the next frame's input step, press what is at canvas point X Y (1280×720, y down) as a click in the "
+     "window does: the topmost node that takes taps, if it is an interactable button (`[click] X Y ignored: nothing "
+     "there|not interactable` otherwise)"},
     {"call", "", "PATH TYPE.OP [ARG...]", ParseCall, RunCall,
      "run an operation as a scene hook would; arguments typed by the operation (numbers, strings, `true`/`false`, "
      "enumeration members by name, nodes as paths, lists as JSON)"},

@@ -403,6 +403,54 @@ TEST_F(RunnerTest, InputLinesSetWhatTheNextFramesRead) {
         << r.out;
 }
 
+TEST_F(RunnerTest, ClicksPressWhatTheHitTestFindsInTheNextFramesInputStep) {
+    TempDir dir;
+    dir.Write("build.json", R"({"boot": "Boot.json", "scenes": ["Main"]})");
+    auto button = [](const std::string& name, const std::string& rect, const std::string& calls) {
+        return R"({"name": ")" + name + R"(", "components": [
+            {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": )" + rect + R"(},
+            {"type": "Button", "onClick": [)" + calls + "]}]}";
+    };
+    auto say = [](const std::string& probe, const std::string& text) {
+        return R"({"target": ")" + probe + R"(", "component": "RunProbe", "op": "Say", "args": [")" + text + R"("]})";
+    };
+    dir.Write("Boot.json", R"({"nodes": [
+        {"name": "BootProbe", "components": [{"type": "RunProbe"}]},
+        {"name": "BootCanvas", "components": [{"type": "Canvas"}], "children": [
+            )" + button("Offer", "[500, 500, 600, 600]", say("BootProbe", "offer")) + R"(
+        ]}]})");
+    dir.Write("Main.json", R"({"nodes": [
+        {"name": "Probe", "components": [{"type": "RunProbe"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            )" + button("Left", "[0, 0, 200, 100]",
+                        say("Probe", "left") + R"(, {"target": "Canvas/Panel", "component": "Node", "op": "SetActive",
+                                                     "args": [false]})") + R"(,
+            )" + button("Under", "[600, 300, 700, 400]", say("Probe", "under")) + R"(,
+            {"name": "Panel", "components": [
+                {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [400, 200, 900, 500]}, {"type": "Image"}]},
+            )" + button("UnderOffer", "[500, 500, 600, 600]", say("Probe", "under offer")) + R"(
+        ]}]})");
+    RunResult r = RunScript(dir.path,
+                            "click 650 350\n"
+                            "expect noline \"[click] 650 350 ignored: not interactable\"\n"
+                            "frames 1\n"
+                            "expect line \"[click] 650 350 ignored: not interactable\"\n"
+                            "click 1200 700\nclick 550.5 550\nclick 50 50\nframes 1\n"
+                            "expect line \"[click] 1200 700 ignored: nothing there\"\n"
+                            "expect log \"offer\"\nexpect log \"left\"\nexpect active Canvas/Panel false\n"
+                            "click 650 350\nframes 1\nexpect log \"under\"\n"
+                            "expect nolog \"under offer\"\n",
+                            data.path);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+
+    RunResult missing = RunScript(dir.path, "click 10\n", data.path);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("-:1: usage: click X Y"), std::string::npos) << missing.err;
+    RunResult word = RunScript(dir.path, "click left 10\n", data.path);
+    EXPECT_EQ(word.code, 2);
+    EXPECT_NE(word.err.find("-:1: bad number for click X: \"left\""), std::string::npos) << word.err;
+}
+
 TEST_F(RunnerTest, MoveAndFaceActInWorldSpace) {
     RunResult r = Run("move Canvas/Bar 0 0 -3\nprint pos Canvas/Bar\nmove Probe 0 0 0\nface Probe 5 0 0\nprint pos Probe/Nose\n"
                       "face Probe Canvas/Bar\nprint pos Probe/Nose\n");

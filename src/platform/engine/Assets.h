@@ -16,22 +16,32 @@ struct AudioClip {
     std::string name;
     float length = 0;
 };
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
+};
 struct Texture {
     std::string name;
+    Color color;
 };
 struct Sprite {
     std::string name;
 };
+// What a renderer wears: its colour times its texture's, the texture shifted by the offset (in
+// texture units, so 1 is a whole turn of a track's scroll).
 struct Material {
     std::string name;
+    Color color;
     const Texture* texture = nullptr;
     float offsetX = 0, offsetY = 0;
 };
 
 class Assets {
    public:
-    // Reads the "assets" object of build.json: {"clips": {NAME: LENGTH}, "textures": [NAME],
-    // "sprites": [NAME], "materials": {NAME: {"texture": NAME}}}.
+    // Reads the "assets" object of build.json: {"clips": {NAME: LENGTH}, "textures": [NAME] or
+    // {NAME: {"color": RGBA}}, "sprites": [NAME], "materials": {NAME: {"texture": NAME, "color":
+    // RGBA, "offset": [X, Y]}}}, every key of a texture or material optional; RGBA is [r, g, b] or
+    // [r, g, b, a], each from 0 to 1.
     void Load(const json& j, const std::string& file, std::vector<LoadError>& errors);
 
     const AudioClip* Clip(const std::string& name) const { return Lookup(clips, name); }

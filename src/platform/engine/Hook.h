@@ -12,12 +12,15 @@ namespace engine {
 // that components add and remove at run time.
 class Hook {
    public:
+    // A call of a component's operation, or (component "Node") of a node's own: SetActive, Destroy.
     struct Call {
         Ref<Component> target;
+        Ref<Node> targetNode;  // set for a node's operation, with nodeFn in place of fn
         std::string type;
         std::string op;
         json args;
         BoundCall fn;
+        std::function<void(Node&)> nodeFn;
     };
 
     // Runs every call, then every listener; owner and hookName name the hook in fault lines.
