@@ -1,4 +1,3 @@
-#include "platform/engine/Activation.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layout.h"
@@ -166,7 +165,6 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<ParticleSystem>("ParticleSystem");
     r.Register<NavAgent>("NavAgent");
     r.Register<Rigidbody>("Rigidbody");
-    r.Register<Activation>("Activation");
     r.Register<Collider>("Collider");
     r.Register<SphereCollider>("SphereCollider");
     r.Register<BoxCollider>("BoxCollider");
