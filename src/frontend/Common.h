@@ -37,14 +37,17 @@ inline void HideBanner() {
 }
 
 // The coin balance as every coin label shows it.
-inline std::string CoinText(const store::PrefStore& prefs) { return std::to_string(Keys::Read(prefs, Keys::TotalCoin)); }
+inline std::string CoinText(const store::PrefStore& prefs) {
+    return std::to_string(Keys::Read(prefs, Keys::TotalCoin));
+}
 
 // Lists indexed by the stored mode need an entry for each mode that reaches them.
 template <class List>
 void RequireEntries(const List& list, size_t need, const char* field, const char* what, engine::ReadContext& ctx) {
     if (list.size() >= need) return;
     engine::ReadContext::Scope s(ctx, field);
-    ctx.ErrorMessage("expected at least " + std::to_string(need) + " " + what + ", found " + std::to_string(list.size()));
+    ctx.ErrorMessage("expected at least " + std::to_string(need) + " " + what + ", found " +
+                     std::to_string(list.size()));
 }
 
 }  // namespace frontend

@@ -10,10 +10,8 @@ void Loading::Describe(engine::ClassBuilder<Loading>& c) {
 }
 
 void Loading::CheckLists(const Loading& l, engine::ReadContext& ctx) {
-    frontend::RequireEntries(l.LoadingBgs, 3, "LoadingBgs", "pictures, one per mode (0 desert, 1 snow, 2 base missions)",
-                             ctx);
+    frontend::RequireEntries(l.LoadingBgs, 3, "LoadingBgs",
+                             "pictures, one per mode (0 desert, 1 snow, 2 base missions)", ctx);
 }
 
-void Loading::OnEnable() {
-    LoadingImg->sprite = engine::At(LoadingBgs, Keys::Read(Prefs(), Keys::Mode), "LoadingBgs");
-}
+void Loading::OnEnable() { LoadingImg->sprite = engine::At(LoadingBgs, Keys::Read(Prefs(), Keys::Mode), "LoadingBgs"); }

@@ -105,7 +105,8 @@ void TankSelection::CheckLists(const TankSelection& t, engine::ReadContext& ctx)
     {
         Scope s(ctx, "Skin_PricesTxt");
         if (t.Skin_PricesTxt.size() != slots)
-            ctx.ErrorMessage("expected " + std::to_string(slots) + " price labels, one per skin slot of Skin_BuyBtns, found " +
+            ctx.ErrorMessage("expected " + std::to_string(slots) +
+                             " price labels, one per skin slot of Skin_BuyBtns, found " +
                              std::to_string(t.Skin_PricesTxt.size()));
     }
     bool anyFree = false;
@@ -120,8 +121,8 @@ void TankSelection::CheckLists(const TankSelection& t, engine::ReadContext& ctx)
         }
         {
             Scope f(ctx, "SkinPrices");
-            RequireAtLeast(tank.SkinPrices.size(), std::max(slots, tank.AllSkins.size()), "prices, one per skin of AllSkins",
-                           ctx);
+            RequireAtLeast(tank.SkinPrices.size(), std::max(slots, tank.AllSkins.size()),
+                           "prices, one per skin of AllSkins", ctx);
         }
     }
     for (size_t i = 0; i < t.All_Skins.size(); ++i) {

@@ -116,11 +116,14 @@ INSTANTIATE_TEST_SUITE_P(Stored, FlagRestartTest,
 TEST(FlagHandlerCheckTest, AShopNeedsThePirateFlagAndAnEntryPerFlag) {
     auto scene = [](const std::string& name, int entries) {
         std::string children;
-        for (int i = 0; i < entries; ++i) children += std::string(i ? "," : "") + R"({"name": "E)" + std::to_string(i) + "\"}";
+        for (int i = 0; i < entries; ++i)
+            children += std::string(i ? "," : "") + R"({"name": "E)" + std::to_string(i) + "\"}";
         return R"({"nodes": [{"name": "Shop", "components": [{"type": "FlagHandler", "Content": "Content",
-            "All_Flags": [{"Name": ")" + name + R"(", "FlagsTextures": "PirateFlag", "FlagPrice": 0},
+            "All_Flags": [{"Name": ")" +
+               name + R"(", "FlagsTextures": "PirateFlag", "FlagPrice": 0},
                           {"Name": "B", "FlagsTextures": "WolfFlag", "FlagPrice": 5}]}]},
-            {"name": "Content", "children": [)" + children + "]}]}";
+            {"name": "Content", "children": [)" +
+               children + "]}]}";
     };
     EXPECT_EQ(CheckScene(scene("Pirate", 2)).code, 0);
     CheckResult noPirate = CheckScene(scene("Parrot", 2));
@@ -128,9 +131,10 @@ TEST(FlagHandlerCheckTest, AShopNeedsThePirateFlagAndAnEntryPerFlag) {
               std::string::npos)
         << noPirate.out;
     CheckResult fewEntries = CheckScene(scene("Pirate", 1));
-    EXPECT_NE(fewEntries.out.find("Probe.json: /nodes/0/components/0/Content: expected at least 2 entries, one per flag of "
-                                  "All_Flags, found 1"),
-              std::string::npos)
+    EXPECT_NE(
+        fewEntries.out.find("Probe.json: /nodes/0/components/0/Content: expected at least 2 entries, one per flag of "
+                            "All_Flags, found 1"),
+        std::string::npos)
         << fewEntries.out;
 }
 

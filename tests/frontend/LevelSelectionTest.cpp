@@ -98,21 +98,24 @@ TEST_P(SkipLevelRewardTest, OpensOneMoreLevelOnlyUpToTen) {
     EXPECT_EQ(Lock(after + 1), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, SkipLevelRewardTest, ::testing::Values(SkipCase{9, 10}, SkipCase{10, 10}, SkipCase{1, 2}));
+INSTANTIATE_TEST_SUITE_P(Counts, SkipLevelRewardTest,
+                         ::testing::Values(SkipCase{9, 10}, SkipCase{10, 10}, SkipCase{1, 2}));
 
 TEST_F(LevelSelectionTest, SkipOffersTheUnlockVideo) {
     OpenLevels();
     size_t mark = run.Mark();
     run.Tap(kPanel + "/SkipBtn");
-    EXPECT_EQ(run.Since(mark, "[ads] RewardedHandler"),
-              std::vector<std::string>{"[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Unlock This Level..\""});
+    EXPECT_EQ(
+        run.Since(mark, "[ads] RewardedHandler"),
+        std::vector<std::string>{"[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Unlock This Level..\""});
     EXPECT_EQ(RewardedHandler::Rwd_Value, 4);
 }
 
 TEST_F(LevelSelectionTest, EachCampaignHasItsOwnBackgroundAndLoadingPicture) {
     for (int mode : {0, 1}) {
         OpenLevels(mode);
-        EXPECT_EQ(run.Get<engine::Image>(kPanel + "/Background").sprite.Name(), mode ? "LevelBG_Snow" : "LevelBG_Desert");
+        EXPECT_EQ(run.Get<engine::Image>(kPanel + "/Background").sprite.Name(),
+                  mode ? "LevelBG_Snow" : "LevelBG_Desert");
         EXPECT_EQ(run.Get<engine::Image>("Canvas/Loading").sprite.Name(), mode ? "Loading_Snow" : "Loading_Desert");
         EXPECT_EQ(run.Count("[log] " + std::to_string(mode) + "AAA"), 1u);
     }
@@ -140,7 +143,8 @@ TEST_F(LevelSelectionTest, StartShowsTheLoadingPictureSendsTheLevelStartAndOpens
     size_t mark = run.Mark();
     run.Tap(kPanel + "/NextBtn");
     EXPECT_TRUE(run.Active("Canvas/Loading"));
-    EXPECT_EQ(run.Since(mark, "[analytics]"), std::vector<std::string>{"[analytics] progression Start Level_4_Started"});
+    EXPECT_EQ(run.Since(mark, "[analytics]"),
+              std::vector<std::string>{"[analytics] progression Start Level_4_Started"});
     run.Frames(179);
     EXPECT_EQ(run.Scene(), "Main_Menu");
     run.Frames(1);

@@ -36,7 +36,8 @@ TEST_F(ModeSelectionTest, TheChosenModeIsStoredAndItsButtonCannotBeChosenAgain) 
     for (int mode = 0; mode < 3; ++mode) {
         run.Tap(kModes[mode]);
         EXPECT_EQ(run.Prefs().GetInt("Mode", -1), mode);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(run.Pressable(kModes[i]), i != mode) << "mode " << mode << ", button " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(run.Pressable(kModes[i]), i != mode) << "mode " << mode << ", button " << i;
     }
 }
 

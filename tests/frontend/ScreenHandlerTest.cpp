@@ -33,16 +33,19 @@ TEST_F(ScreenHandlerTest, RunsItsFirstHookWhenShownAndItsSecondWhenHidden) {
 
 TEST(ScreenHandlerCheckTest, TwoHooksAreExpected) {
     for (const char* events : {"[]", "[[]]", "[[], [], []]"}) {
-        CheckResult r = CheckScene(std::string(R"({"nodes": [{"name": "Panel", "components": [{"type": "ScreenHandler", "Events": )") +
-                                   events + "}]}]}");
+        CheckResult r = CheckScene(
+            std::string(R"({"nodes": [{"name": "Panel", "components": [{"type": "ScreenHandler", "Events": )") +
+            events + "}]}]}");
         EXPECT_EQ(r.code, 1) << events;
-        EXPECT_NE(r.out.find("Probe.json: /nodes/0/components/0/Events: expected exactly 2 hooks (when shown, when hidden)"),
-                  std::string::npos)
+        EXPECT_NE(
+            r.out.find("Probe.json: /nodes/0/components/0/Events: expected exactly 2 hooks (when shown, when hidden)"),
+            std::string::npos)
             << r.out;
     }
-    EXPECT_EQ(CheckScene(R"({"nodes": [{"name": "Panel", "components": [{"type": "ScreenHandler", "Events": [[], []]}]}]})")
-                  .code,
-              0);
+    EXPECT_EQ(
+        CheckScene(R"({"nodes": [{"name": "Panel", "components": [{"type": "ScreenHandler", "Events": [[], []]}]}]})")
+            .code,
+        0);
 }
 
 }  // namespace

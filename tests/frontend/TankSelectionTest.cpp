@@ -45,8 +45,9 @@ TEST_F(TankSelectionTest, ANewPlayerOwnsTheFirstTankOnly) {
     EXPECT_TRUE(run.Active("Showroom/Tank_0"));
     EXPECT_FALSE(run.Pressable(TankBtn(0)));
     EXPECT_EQ(run.Since(0, "[ads]"),
-              (std::vector<std::string>{"[ads] AdsPluginScript.RequestInterstitial \"ca-app-pub-4810375926614270/9150362847\"",
-                                        "[ads] AdsController.ShowAds Banner"}));
+              (std::vector<std::string>{
+                  "[ads] AdsPluginScript.RequestInterstitial \"ca-app-pub-4810375926614270/9150362847\"",
+                  "[ads] AdsController.ShowAds Banner"}));
 
     for (int i = 1; i < 5; ++i) {
         run.Tap(TankBtn(i));
@@ -250,10 +251,12 @@ TEST(TankSelectionCheckTest, ListsMustCoverEveryTankAndSkinSlot) {
         t.replace(t.find("%PRICES%"), 8, prices);
         std::string children;
         for (int i = 0; i < panelChildren; ++i)
-            children += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) + R"(", "components": [{"type": "Button"}]})";
+            children += std::string(i ? "," : "") + R"({"name": "S)" + std::to_string(i) +
+                        R"(", "components": [{"type": "Button"}]})";
         return R"({"nodes": [{"name": "G", "components": [{"type": "TankSelection", "AllTanks": [)" + t +
                R"(], "TankBtns": )" + buttons + R"(, "All_Skins": ["Panel"], "Skin_BuyBtns": ["B0", "B1"],
-               "Skin_PricesTxt": ["P0", "P1"]}]}, {"name": "Panel", "children": [)" + children + R"(]},
+               "Skin_PricesTxt": ["P0", "P1"]}]}, {"name": "Panel", "children": [)" +
+               children + R"(]},
                {"name": "T", "components": [{"type": "Button"}]}, {"name": "B0"}, {"name": "B1"},
                {"name": "P0", "components": [{"type": "Text"}]}, {"name": "P1", "components": [{"type": "Text"}]}]})";
     };
@@ -271,11 +274,13 @@ TEST(TankSelectionCheckTest, ListsMustCoverEveryTankAndSkinSlot) {
     const Bad bad[] = {
         {R"(["Jackal_Sand"])", "[1, 2]", true, R"(["T"])", 2,
          at + "AllTanks/0/AllSkins: expected at least 2 skins, one per skin slot of Skin_BuyBtns, found 1"},
-        {two, "[1]", true, R"(["T"])", 2, at + "AllTanks/0/SkinPrices: expected at least 2 prices, one per skin of AllSkins, found 1"},
+        {two, "[1]", true, R"(["T"])", 2,
+         at + "AllTanks/0/SkinPrices: expected at least 2 prices, one per skin of AllSkins, found 1"},
         {two, "[1, 2]", false, R"(["T"])", 2,
          at + "AllTanks: expected a tank with IsPurchased true: a new player has no coins to buy the first one"},
         {two, "[1, 2]", true, "[]", 2, at + "TankBtns: expected at least 1 buttons, one per tank of AllTanks, found 0"},
-        {two, "[1, 2]", true, R"(["T"])", 1, at + "All_Skins/0: expected at least 2 skin buttons, one per skin slot of Skin_BuyBtns, found 1"},
+        {two, "[1, 2]", true, R"(["T"])", 1,
+         at + "All_Skins/0: expected at least 2 skin buttons, one per skin slot of Skin_BuyBtns, found 1"},
     };
     for (const Bad& b : bad) {
         CheckResult r = CheckScene(scene(b.skins, b.prices, b.owned, b.buttons, b.children));

@@ -82,9 +82,9 @@ TEST(UserConsentManagerTest, TheTermsLinksOpenTheirPages) {
     size_t mark = run.Mark();
     label.TapLink("terms");
     label.TapLink("privacy");
-    EXPECT_EQ(run.Since(mark), (std::vector<std::string>{"[log] Click on the terms", "[url] https://steeldune.example/terms",
-                                                        "[log] Click on the privacy",
-                                                        "[url] https://steeldune.example/privacy"}));
+    EXPECT_EQ(run.Since(mark),
+              (std::vector<std::string>{"[log] Click on the terms", "[url] https://steeldune.example/terms",
+                                        "[log] Click on the privacy", "[url] https://steeldune.example/privacy"}));
 }
 
 class ConsentElsewhereTest : public enginetest::EngineFixture {

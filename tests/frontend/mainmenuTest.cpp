@@ -27,9 +27,10 @@ class mainmenuTest : public ::testing::Test {
 
 TEST_F(mainmenuTest, OpensWithTheBalanceTheBannerAndTheExitInterstitialLoading) {
     EXPECT_EQ(run.Since(0, "[ads]"),
-              (std::vector<std::string>{"[ads] AdsPluginScript.RequestInterstitial \"ca-app-pub-4810375926614270/2847105936\"",
-                                        "[ads] AdsPluginScript.RequestBanner \"ca-app-pub-4810375926614270/6021837450\"",
-                                        "[ads] AdsController.ShowAds Banner"}));
+              (std::vector<std::string>{
+                  "[ads] AdsPluginScript.RequestInterstitial \"ca-app-pub-4810375926614270/2847105936\"",
+                  "[ads] AdsPluginScript.RequestBanner \"ca-app-pub-4810375926614270/6021837450\"",
+                  "[ads] AdsController.ShowAds Banner"}));
     EXPECT_EQ(run.Text("Canvas/MainPanel/CoinsBtn/Amount"), "1234");
     // Written once: the label does not follow the store.
     run.Prefs().SetInt("TotalCoin", 5);
