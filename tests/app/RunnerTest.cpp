@@ -141,7 +141,9 @@ class Ticker : public engine::Component {
 class Painter : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<Painter>& c) {
-        c.Configured("material", &Painter::material).Configured("texture", &Painter::texture).Op("Paint", &Painter::Paint);
+        c.Configured("material", &Painter::material)
+            .Configured("texture", &Painter::texture)
+            .Op("Paint", &Painter::Paint);
     }
     engine::MaterialRef material;
     engine::TextureRef texture;
@@ -343,7 +345,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A wrong count quotes the forms that take the same arguments; a wrong verb, every form.
         SyntaxCase{"print scene x\n", "-:2: usage: print scene|timescale\n"},
         SyntaxCase{"print text Canvas/Title x\n", "-:2: usage: print text|active|fill|pos PATH\n"},
-        SyntaxCase{"print nope\n", "-:2: usage: print scene|timescale|text|active|fill|pos|field|static|material ...\n"},
+        SyntaxCase{"print nope\n",
+                   "-:2: usage: print scene|timescale|text|active|fill|pos|field|static|material ...\n"},
         SyntaxCase{"pref setf Volume\n", "-:2: usage: pref setf KEY FLOAT\n"},
         SyntaxCase{"pref get Volume\n", "-:2: usage: pref set KEY INT | pref setf KEY FLOAT | pref print KEY\n"},
         SyntaxCase{"touch began 1\n", "-:2: usage: touch began|moved|stationary|ended X Y [ID]\n"},

@@ -243,7 +243,8 @@ TEST_F(SceneFileTest, ASceneBreakingARuleIsNeverBuilt) {
         eng->Frame();
         ADD_FAILURE() << "loading a scene that breaks a rule must fail";
     } catch (const engine::SceneLoadError& e) {
-        EXPECT_EQ(Strings(e.errors), (Lines{"Ruled.json: /nodes/0/components/0/steps: expected at least 3 steps, found 1"}));
+        EXPECT_EQ(Strings(e.errors),
+                  (Lines{"Ruled.json: /nodes/0/components/0/steps: expected at least 3 steps, found 1"}));
     }
 }
 
