@@ -12,6 +12,7 @@ std::string Quoted(const std::string& text) {
 void AdsPluginScript::Describe(engine::ClassBuilder<AdsPluginScript>& c) {
     c.Static("Instance", &Instance)
         .Op("RequestInterstitial", &AdsPluginScript::RequestInterstitial)
+        .Op("RequestBanner", &AdsPluginScript::RequestBanner)
         .Op("HideBanner", &AdsPluginScript::HideBanner)
         .Op("isrewardedAvailable", &AdsPluginScript::isrewardedAvailable)
         .Op("RequestRectangle", &AdsPluginScript::RequestRectangle)
@@ -25,6 +26,10 @@ void AdsPluginScript::Awake() { Instance = this; }
 
 void AdsPluginScript::RequestInterstitial(std::string adUnitId) {
     Print("[ads] AdsPluginScript.RequestInterstitial " + Quoted(adUnitId));
+}
+
+void AdsPluginScript::RequestBanner(std::string adUnitId) {
+    Print("[ads] AdsPluginScript.RequestBanner " + Quoted(adUnitId));
 }
 
 void AdsPluginScript::HideBanner() { Print("[ads] AdsPluginScript.HideBanner"); }

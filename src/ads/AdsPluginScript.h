@@ -20,6 +20,7 @@ class AdsPluginScript : public engine::Component {
     static inline engine::Ref<AdsPluginScript> Instance;
 
     void RequestInterstitial(std::string adUnitId);
+    void RequestBanner(std::string adUnitId);
     void HideBanner();
     bool isrewardedAvailable();
     void RequestRectangle(AdPosition pos);

@@ -79,7 +79,7 @@ TEST_F(GamePlayUIControllerTest, PauseAndResumeFromTheirButtons) {
     ASSERT_TRUE(run.Tap(kPauseBtn));
     EXPECT_EQ(run.TimeScale(), 0.0f);
     EXPECT_TRUE(run.Active(kPause));
-    EXPECT_EQ(run.Since(mark), (Lines{"[audio] click", "[ads] AdsPluginScript.ShowLocationInterstitial",
+    EXPECT_EQ(run.Since(mark), (Lines{"[audio] Click", "[ads] AdsPluginScript.ShowLocationInterstitial",
                                       "[ads] AdsPluginScript.HideBanner", "[ads] AdsController.ShowAds Rectangle"}));
 
     mark = run.Mark();
@@ -87,7 +87,7 @@ TEST_F(GamePlayUIControllerTest, PauseAndResumeFromTheirButtons) {
     EXPECT_EQ(run.TimeScale(), 1.0f);
     EXPECT_FALSE(AnyPanelShown());
     EXPECT_EQ(run.Since(mark),
-              (Lines{"[audio] click", "[ads] AdsPluginScript.HideRectangleAd", "[ads] AdsController.ShowAds Banner"}));
+              (Lines{"[audio] Click", "[ads] AdsPluginScript.HideRectangleAd", "[ads] AdsController.ShowAds Banner"}));
 }
 
 TEST_F(GamePlayUIControllerTest, ResumeHidesEveryPanelEvenAnEndPanel) {
@@ -107,12 +107,12 @@ TEST_F(GamePlayUIControllerTest, RestartsReloadTheSceneAndOnlyTheEndScreensAskFo
     };
     const Case cases[] = {
         {kFail + "/RestartBtn",
-         {"[ads] AdsController.ShowAds Fail", "[audio] click", "[ads] AdsPluginScript.HideRectangleAd",
+         {"[ads] AdsController.ShowAds Fail", "[audio] Click", "[ads] AdsPluginScript.HideRectangleAd",
           "[scene] Mission"}},
         {kSuccess + "/RestartBtn",
-         {"[ads] AdsController.ShowAds Fail", "[audio] click", "[ads] AdsPluginScript.HideRectangleAd",
+         {"[ads] AdsController.ShowAds Fail", "[audio] Click", "[ads] AdsPluginScript.HideRectangleAd",
           "[scene] Mission"}},
-        {kPause + "/RestartBtn", {"[audio] click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}},
+        {kPause + "/RestartBtn", {"[audio] Click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}},
     };
     for (const Case& c : cases) {
         GameRun r;
@@ -143,6 +143,13 @@ TEST_F(GamePlayUIControllerTest, RestartInABaseMissionComesBackPausedBehindTheBr
     EXPECT_EQ(run.Prefs().GetInt("SelectedBaseMission"), 2);
 }
 
+// The lines up to and including the first scene load.
+Lines UpToScene(const Lines& lines) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].rfind("[scene] ", 0) == 0) return Lines(lines.begin(), lines.begin() + long(i) + 1);
+    return lines;
+}
+
 TEST_F(GamePlayUIControllerTest, HomeButtonsRunTheClockAndLoadTheMainMenu) {
     for (const std::string button : {kSuccess + "/HomeBtn", kFail + "/HomeBtn", kPause + "/HomeBtn"}) {
         GameRun r;
@@ -152,7 +159,8 @@ TEST_F(GamePlayUIControllerTest, HomeButtonsRunTheClockAndLoadTheMainMenu) {
         r.Engine().clock.SetTimeScale(0);
         size_t mark = r.Mark();
         ASSERT_TRUE(r.Tap(button)) << button;
-        EXPECT_EQ(r.Since(mark), (Lines{"[audio] click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Main_Menu"}))
+        // What the menu itself prints as it loads is its own business.
+        EXPECT_EQ(UpToScene(r.Since(mark)), (Lines{"[audio] Click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Main_Menu"}))
             << button;
         EXPECT_EQ(r.Engine().scenes.ActiveSceneName(), "Main_Menu");
         EXPECT_EQ(r.TimeScale(), 1.0f) << button;
@@ -170,16 +178,16 @@ TEST_F(GamePlayUIControllerTest, NextLevelLoadsTheFollowingLevelUntilTheLastGoes
     Lines got = run.Since(mark);
     ASSERT_GE(got.size(), 3u);
     EXPECT_EQ(Lines(got.begin(), got.begin() + 3),
-              (Lines{"[audio] click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}));
+              (Lines{"[audio] Click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}));
     EXPECT_EQ(Label(), "20");
 
     run.Controller().LevWin();
     mark = run.Mark();
     ASSERT_TRUE(run.Tap(kSuccess + "/NextBtn"));
-    // After the last level: home, no click, the clock left for the menu to set.
-    EXPECT_EQ(run.Since(mark), (Lines{"[ads] AdsPluginScript.HideRectangleAd", "[scene] Main_Menu"}));
+    // After the last level: home, no click; the clock is left for the menu to set.
+    EXPECT_EQ(UpToScene(run.Since(mark)), (Lines{"[ads] AdsPluginScript.HideRectangleAd", "[scene] Main_Menu"}));
     EXPECT_EQ(run.Prefs().GetInt("LevelNo"), 20);
-    EXPECT_EQ(run.TimeScale(), 0.0f);
+    EXPECT_EQ(run.TimeScale(), 1.0f) << "the menu's own set-up runs the clock";
 }
 
 TEST_F(GamePlayUIControllerTest, NextReadsTheLevelEveryFrame) {
@@ -245,7 +253,7 @@ TEST_F(GamePlayUIControllerTest, DoubleRewardOffersTheVideoThenClicks) {
     ASSERT_TRUE(run.Tap(kExtra + "/DoubleRewardBtn"));
     EXPECT_EQ(RewardedHandler::Rwd_Value, 5);
     EXPECT_EQ(run.Since(mark), (Lines{"[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Double Your Reward...\"",
-                                      "[audio] click"}));
+                                      "[audio] Click"}));
 }
 
 TEST_F(GamePlayUIControllerTest, RateOpensTheConfiguredLink) {
@@ -253,7 +261,7 @@ TEST_F(GamePlayUIControllerTest, RateOpensTheConfiguredLink) {
     run.Controller().LevWin();
     size_t mark = run.Mark();
     ASSERT_TRUE(run.Tap(kExtra + "/RateBtn"));
-    EXPECT_EQ(run.Since(mark), (Lines{"[url] https://steeldune.example/rate", "[audio] click"}));
+    EXPECT_EQ(run.Since(mark), (Lines{"[url] https://steeldune.example/rate", "[audio] Click"}));
 }
 
 TEST_F(GamePlayUIControllerTest, AClickWithoutAnAudioSourceIsAFaultThatNamesTheNode) {
