@@ -38,7 +38,8 @@
 //    panel), one button per launcher "Weapon1".."Weapon5" for launchers 0..4, each holding a Text
 //    whose digits are that kind's count, the fuel gauge "FuelBar" (an Image whose fill is the tank's
 //    fuel, 1 full) and, where a refill point asks for a tap, its prompt "RefillBtn";
-//  - targets carry a MapMarker of kind "enemy" or "base";
+//  - targets carry a MapMarker of kind "enemy" or "base", and are drawn (a MeshRenderer on the
+//    target's node or under it) to be fired at;
 //  - pick-ups are tagged "Pickup" and refill points "Refill", seen when drawn inside the view; or
 //    they carry a MapMarker of kind "pickup" or "refill", seen anywhere on the map. Refill points
 //    once seen are remembered;
