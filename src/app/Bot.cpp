@@ -312,9 +312,11 @@ Bot::Sight Bot::Look(Engine& engine) {
         if (!s.tank)
             if (auto* t = node.GetComponent<TankKit::TankController>(); t && t->IsActiveAndEnabled()) s.tank = t;
         if (!camera)
-            if (auto* c = node.GetComponent<TankKit::MainCamera>(); c && c->IsActiveAndEnabled() && c->target) camera = c;
+            if (auto* c = node.GetComponent<TankKit::MainCamera>(); c && c->IsActiveAndEnabled() && c->target)
+                camera = c;
         if (!s.dashboard && node.Name() == "Dashboard")
-            if (const engine::Canvas* canvas = engine::CanvasOf(node); canvas && !canvas->worldSpace) s.dashboard = &node;
+            if (const engine::Canvas* canvas = engine::CanvasOf(node); canvas && !canvas->worldSpace)
+                s.dashboard = &node;
         if (node.Tag() == "Pickup" || node.Tag() == "Refill") tagged.push_back(&node);
     });
     if (!s.tank) return s;
@@ -483,7 +485,8 @@ Vec3 Bot::SteerPoint(const Engine& engine, const Sight& s, Vec3 goalPosition) {
         return to;
     }
     if (waypoint) {
-        if (FlatDistance(from, *waypoint) > kWaypointReached && !Blocker(engine, from, *waypoint, halfWidth, s.body, goalNode))
+        if (FlatDistance(from, *waypoint) > kWaypointReached &&
+            !Blocker(engine, from, *waypoint, halfWidth, s.body, goalNode))
             return *waypoint;
         waypoint.reset();
     }
@@ -544,8 +547,8 @@ void Bot::Drive(Engine& engine, const Sight& s, Sticks& sticks) {
         float standOff = range > 0 ? range * kStandOff : kTooClose * 2;
         if (s.view) standOff = std::min(standOff, s.view->halfDepth * kInView);
         Vec3 level{goalPosition.x, position.y, goalPosition.z};
-        arrived = distance <= kTooClose ||
-                  (distance <= standOff && !FirstSolid(engine, position, level, s.body, g).collider);
+        arrived =
+            distance <= kTooClose || (distance <= standOff && !FirstSolid(engine, position, level, s.body, g).collider);
         // A firing position is progress too: it stays there while it shoots.
         if (arrived) progressTime = now;
     }

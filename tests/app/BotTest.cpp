@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Widgets.h"
+#include "platform/kits/MiniMapKit.h"
 #include "platform/kits/TankKit.h"
 #include "platform/kits/WeaponKit.h"
-#include "platform/kits/MiniMapKit.h"
 #include "platform/store/PrefStore.h"
-#include "game/GameTypes.h"
 #include "tests/app/RunHarness.h"
 #include "tests/platform/engine/EngineFixture.h"
 
@@ -316,6 +316,7 @@ TEST_F(BotTest, ClearsTheFieldTakingThePickUpAndGoingRoundTheWall) {
 
     // The hint first, then the pick-up in sight, then the targets; the missiles are spent and the gun
     // taken back.
+    ASSERT_FALSE(bot.empty());
     EXPECT_EQ(bot.front(), "[bot] hint Canvas/Hint/OkBtn");
     long pickup = IndexOf(lines, "[bot] pickup Supply");
     long picked = IndexOf(lines, "[log] picked missile 4");
@@ -429,8 +430,10 @@ TEST_F(BotTest, GoesToTheRefillPointWhenTheFuelBarReadsLowAndTapsItsPrompt) {
 
 TEST_F(BotTest, BacksOutWhenASolidItCannotSeeHoldsItUp) {
     // A kerb lower than its casts stops the tank dead on the way to the unit.
-    RunResult r = Play("autoplay 30\n"
-                       "print field Referee BotFixtureReferee.minVelocity\n", "Kerb");
+    RunResult r = Play(
+        "autoplay 30\n"
+        "print field Referee BotFixtureReferee.minVelocity\n",
+        "Kerb");
     std::vector<std::string> lines = Lines(r.out);
     EXPECT_TRUE(Destroyed(lines, "Far")) << r.out;
     std::vector<std::string> velocity = Lines(r.out, "[field]");
@@ -484,7 +487,8 @@ TEST_F(ViewExtentTest, A16By9RectangleRoundTheMainCameraTargetFiveDistancesDeep)
     // The first camera is off; the second, distance 8, follows Tank.
     AddScene("Main", R"({"nodes": [
       {"name": "Tank", "position": [10, 3, -4]},
-      {"name": "Off", "components": [{"type": "TankKit::MainCamera", "target": "Tank", "distance": 2, "enabled": false}]},
+      {"name": "Off", "components": [
+        {"type": "TankKit::MainCamera", "target": "Tank", "distance": 2, "enabled": false}]},
       {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Tank", "distance": 8}]}]})");
     Boot();
     std::optional<app::ViewExtent> v = app::ViewExtent::Main(*eng);
@@ -495,8 +499,8 @@ TEST_F(ViewExtentTest, A16By9RectangleRoundTheMainCameraTargetFiveDistancesDeep)
         engine::Vec3 p;
         bool inside;
     };
-    const Case cases[] = {{{10, 3, -4}, true},     {{10, 50, -4}, true},    {{10, 3, 16}, true},
-                          {{10, 3, 16.01f}, false}, {{45.5f, 3, -4}, true},  {{45.6f, 3, -4}, false},
+    const Case cases[] = {{{10, 3, -4}, true},      {{10, 50, -4}, true},     {{10, 3, 16}, true},
+                          {{10, 3, 16.01f}, false}, {{45.5f, 3, -4}, true},   {{45.6f, 3, -4}, false},
                           {{-25.5f, 0, -24}, true}, {{-25.6f, 0, -24}, false}};
     for (const Case& c : cases) EXPECT_EQ(v->Contains(c.p), c.inside) << c.p.x << " " << c.p.z;
 
