@@ -73,8 +73,9 @@ void BulletsHandler::PickItem() {
     // A pick-up destroyed with its drop has nothing left to give.
     if (offered && offered->ActiveInHierarchy()) {
         offered->SetActive(false);
-        Prefs().SetInt(GlobalClass::CurrentItemName,
-                       engine::WrappingAdd(Prefs().GetInt(GlobalClass::CurrentItemName, 0), GlobalClass::Cur_Item_Quantity));
+        Prefs().SetInt(
+            GlobalClass::CurrentItemName,
+            engine::WrappingAdd(Prefs().GetInt(GlobalClass::CurrentItemName, 0), GlobalClass::Cur_Item_Quantity));
     }
     GlobalClass::Obj = nullptr;
     GlobalClass::CurrentItemName.clear();

@@ -34,8 +34,8 @@ TEST_F(BaseTest, HitsLowerTheBarUntilItExplodesOnce) {
         bool dead;
     };
     // A full bar of 80 points: two hits of 40 empty it exactly, and an empty bar is a destroyed base.
-    const Step steps[] = {{"Dud", 1, false}, {"PlayerShell", 0.5f, false}, {"PlayerShell", 0, true},
-                          {"PlayerShell", 0, true}};
+    const Step steps[] = {
+        {"Dud", 1, false}, {"PlayerShell", 0.5f, false}, {"PlayerShell", 0, true}, {"PlayerShell", 0, true}};
     for (size_t i = 0; i < std::size(steps); ++i) {
         SCOPED_TRACE("shot " + std::to_string(i + 1) + " " + steps[i].shell);
         Hit(kBase, steps[i].shell);

@@ -51,16 +51,16 @@ TEST_F(BulletsHandlerTest, CountsShowAtLeastTwoDigits) {
 }
 
 TEST_F(BulletsHandlerTest, AllSixLabelsShowTheStoreOneSecondAfterStart) {
-    const std::vector<std::pair<std::string, int>> stored{{"bullets", 12}, {"missile", 3}, {"minirocket", 0},
-                                                          {"laser", 150}, {"guidedmissile", 9}, {"fuel", 1}};
+    const std::vector<std::pair<std::string, int>> stored{{"bullets", 12}, {"missile", 3},       {"minirocket", 0},
+                                                          {"laser", 150},  {"guidedmissile", 9}, {"fuel", 1}};
     for (const auto& [key, value] : stored) prefs->SetInt(key, value);
     Boot();
     eng->Frames(58);
     EXPECT_EQ(Label(kCounters + "BulletsTxt"), "--") << "59 frames after start";
     eng->Frame();
-    const std::vector<std::pair<std::string, std::string>> shown{
-        {"BulletsTxt", "12"}, {"MissileTxt", "03"}, {"MiniRocketTxt", "00"},
-        {"LaserTxt", "150"},  {"GuidedMissileTxt", "09"}, {"FuelTxt", "01"}};
+    const std::vector<std::pair<std::string, std::string>> shown{{"BulletsTxt", "12"},       {"MissileTxt", "03"},
+                                                                 {"MiniRocketTxt", "00"},    {"LaserTxt", "150"},
+                                                                 {"GuidedMissileTxt", "09"}, {"FuelTxt", "01"}};
     for (const auto& [label, text] : shown) EXPECT_EQ(Label(kCounters + label), text) << label;
 }
 

@@ -60,8 +60,9 @@ TEST_F(EnemyBlastEffectTest, EachClassHasItsFullBarWhateverTheFileSays) {
     for (Case c : {Case{"Normal", 100}, Case{"Medium", 200}, Case{"Hard", 300}, Case{"Extreme", 350}}) {
         SCOPED_TRACE(c.type);
         library = engine::SceneLibrary();
-        BootMission({.targets = At("Unit", "U", 0, 20,
-                                   std::string(R"({"EnemyBlastEffect": {"MaxHealth": 999, "E_Type": ")") + c.type + "\"}}")});
+        BootMission(
+            {.targets = At("Unit", "U", 0, 20,
+                           std::string(R"({"EnemyBlastEffect": {"MaxHealth": 999, "E_Type": ")") + c.type + "\"}}")});
         eng->Frame();
         EXPECT_EQ(Unit().MaxHealth, c.maxHealth);
         Hit(kUnit);
@@ -129,7 +130,8 @@ TEST_F(EnemyBlastEffectTest, DetectionRangeDecidesBetweenAimingAndPatrolling) {
         eng->Frames(30);
         auto& other = Unit("Levels/Level 1/U2");
         if (c.fires) {
-            engine::Vec3 toTank = engine::Normalized(N("Players/Tank").WorldPosition() - N(kUnit + "/Gun").WorldPosition());
+            engine::Vec3 toTank =
+                engine::Normalized(N("Players/Tank").WorldPosition() - N(kUnit + "/Gun").WorldPosition());
             EXPECT_NEAR(engine::Dot(N(kUnit + "/Gun").Forward(), toTank), 1, 1e-4f) << "the gun faces the tank";
             EXPECT_LT(other.ShootTime, 0.7f);
         } else {
@@ -160,8 +162,7 @@ TEST_F(EnemyBlastEffectTest, InRangeItFiresAtOnceThenEveryThreeSeconds) {
 }
 
 TEST_F(EnemyBlastEffectTest, OnlyWhatCarriesDamageHurtsIt) {
-    BootMission({.targets = At("Unit", "U", 0, 20),
-                 .templates = R"(, "Dud": {"name": "Dud", "components": [
+    BootMission({.targets = At("Unit", "U", 0, 20), .templates = R"(, "Dud": {"name": "Dud", "components": [
                      {"type": "SphereCollider", "radius": 0.25}, {"type": "WeaponKit::Projectile", "speed": 30}]})"});
     eng->Frame();
     Hit(kUnit, "Dud");

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "helpers/CombatScene.h"
+#include "missions/FuelHandler.h"
+#include "platform/kits/PathFollowerKit.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -112,6 +115,26 @@ TEST_F(GunHanddleTest, ATankWithoutAGunListEntryIsAClearError) {
     eng->Frame();
     ASSERT_FALSE(Errors().empty());
     EXPECT_EQ(Errors().back(), "[error] GunHanddle.Update: weapon has no entry 3 (it has 1)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GunHanddleTest, ItsLabelWrittenEveryFrameAllocatesNothing) {
+    prefs->SetInt("bullets", 123456);
+    // A patrol out of range and a tank driving on its fuel: every per-frame rule of a mission in play
+    // runs, and no frame creates or destroys a node.
+    BootMission({.targets = combattest::At("Unit", "U", 0, 60) + ", " + combattest::At("Unit", "U2", 30, 60),
+                 .fuel = R"(, "TotalFuel": 100, "FuelVal": 0.1)"});
+    C<PathFollowerKit::PathFollower>("Levels/Level 1/U").speed = 3;
+    eng->input.SetAxis("Vertical", 1);
+    eng->Frames(120);
+    size_t before = testsupport::Allocations();
+    eng->Frames(120);
+    EXPECT_EQ(testsupport::Allocations() - before, 0u);
+    EXPECT_EQ(Label(kLabel), "123456");
+    EXPECT_LT(C<FuelHandler>("FuelSystem").TotalFuel, 100);
 }
 
 }  // namespace

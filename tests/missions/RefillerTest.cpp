@@ -8,6 +8,7 @@
 #include "helpers/CombatScene.h"
 #include "missions/FuelHandler.h"
 #include "platform/kits/TankKit.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -85,6 +86,20 @@ TEST_F(RefillerTest, OnlyDrivingFasterThanFourAbandonsIt) {
     Speed(0);
     eng->Frame();
     EXPECT_EQ(Label(kCountdown), "4.98");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RefillerTest, ItsCountdownLabelAllocatesNothing) {
+    Speed(1);
+    // Past the dashboard's first refresh, a delayed call of the engine's.
+    eng->Frames(70);
+    size_t before = testsupport::Allocations();
+    eng->Frames(120);
+    EXPECT_EQ(testsupport::Allocations() - before, 0u);
+    EXPECT_EQ(Label(kCountdown), "1.83");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ namespace {
 class TankDroppedItemTest : public combattest::CombatFixture {
    protected:
     void SetUp() override {
-        BootMission({.targets = combattest::At("EnemyBase", "B", 0, 40),
-                     .templates = R"(, "EmptyDrop": {"name": "EmptyDrop",
+        BootMission(
+            {.targets = combattest::At("EnemyBase", "B", 0, 40), .templates = R"(, "EmptyDrop": {"name": "EmptyDrop",
                          "components": [{"type": "TankDroppedItem", "AllAmmos": "EmptyDrop/Ammos"}],
                          "children": [{"name": "Ammos"}]})"});
         eng->Frame();

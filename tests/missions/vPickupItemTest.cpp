@@ -31,8 +31,9 @@ const std::string kDud = R"(, "Dud": {"name": "Dud", "components": [
 class vPickupItemTest : public combattest::CombatFixture {
    protected:
     void Boot(const std::string& scene, const std::string& kind = "missile", int quantity = 5) {
-        BootMission({.targets = combattest::At("EnemyBase", "B", 0, 40), .roots = Crate(kind, quantity), .templates = kDud},
-                    scene);
+        BootMission(
+            {.targets = combattest::At("EnemyBase", "B", 0, 40), .roots = Crate(kind, quantity), .templates = kDud},
+            scene);
         eng->Frame();
     }
     // The tank drives onto the pick-up.

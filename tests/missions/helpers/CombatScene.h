@@ -57,16 +57,19 @@ inline std::string MissionScene(const SceneParts& p) {
     {"type": "GamePlayController", "allPanels": "Canvas/Panels", "levelObjects": "Levels",
      "FailText": "Canvas/Panels/Fail/FailText", "successtext": "Canvas/Panels/Success/SuccessText",
      "All_Players": [{"Tank": "Players/Tank", "Dist": 8}], "GameCamera": "GameCamera",
-     "Rewards": )" + rewards + R"(, "DoubleCoinBtn": "Canvas/Panels/Success/DoubleCoinBtn"},
+     "Rewards": )" +
+           rewards + R"(, "DoubleCoinBtn": "Canvas/Panels/Success/DoubleCoinBtn"},
     {"type": "EnemyCounter"}]},
   {"name": "RewardedPanel", "components": [{"type": "RewardedHandler"}]},
   {"name": "Analytics", "components": [{"type": "AnalyticsService"}]},
-  {"name": "Levels", "children": [{"name": "Level 1", "children": [)" + p.targets + R"(]}]},
+  {"name": "Levels", "children": [{"name": "Level 1", "children": [)" +
+           p.targets + R"(]}]},
   {"name": "Players", "children": [
     {"name": "Tank", "tag": "Player", "active": false, "components": [
         {"type": "BoxCollider", "size": [2, 1, 3]},
         {"type": "SphereCollider", "radius": 2, "isTrigger": true},
-        {"type": "TankKit::TankController", "turret": "Players/Tank/Turret")" + p.tankController + R"(},
+        {"type": "TankKit::TankController", "turret": "Players/Tank/Turret")" +
+           p.tankController + R"(},
         {"type": "AudioSource"},
         {"type": "Vexa::PlayerController", "HealthBar": "Canvas/Dashboard/Bar/HealthBar", "MaxHealth": 100,
          "BlastObj": "Players/Tank/Blast", "Blastsound": "Boom", "Fire": "Players/Tank/Fire"}],
@@ -110,7 +113,8 @@ inline std::string MissionScene(const SceneParts& p) {
       {"name": "AlertMsg", "active": false},
       {"name": "WarningMsg", "active": false},
       {"name": "BulletValue", "components": [{"type": "Text"}]},
-      {"name": "Counters", "children": [)" + counters + R"(]},
+      {"name": "Counters", "children": [)" +
+           counters + R"(]},
       {"name": "PickPanel", "active": false, "children": [
         {"name": "Content", "children": [
           {"name": "Icon", "components": [{"type": "Image"}]},
@@ -183,11 +187,11 @@ class CombatFixture : public enginetest::EngineFixture {
     }
 
     void BootWithAssets(const std::string& sceneName) {
-        eng = std::make_unique<engine::Engine>(engine::EngineOptions{
-            .scenes = &library,
-            .prefs = prefs.get(),
-            .output = [this](const std::string& line) { printed.push_back(line); },
-            .backend = backend});
+        eng = std::make_unique<engine::Engine>(
+            engine::EngineOptions{.scenes = &library,
+                                  .prefs = prefs.get(),
+                                  .output = [this](const std::string& line) { printed.push_back(line); },
+                                  .backend = backend});
         eng->assets.AddClip("Boom", 2);
         eng->assets.AddClip("Pickup", 0.5f);
         eng->assets.AddClip("AmmoEnd", 1);
