@@ -26,14 +26,14 @@ namespace combattest {
 
 struct SceneParts {
     // Nodes of Level 1, joined with commas.
-    std::string targets;
+    std::string targets = "";
     // Extra fields of the tank's controller, each with a leading comma.
-    std::string tankController;
+    std::string tankController = "";
     // Extra fields of the fuel handler.
     std::string fuel = R"(, "TotalFuel": 100, "FuelVal": 0)";
     // Extra root nodes and templates, each with a leading comma.
-    std::string roots;
-    std::string templates;
+    std::string roots = "";
+    std::string templates = "";
 };
 
 inline std::string PickupNode(const std::string& kind, int quantity) {
