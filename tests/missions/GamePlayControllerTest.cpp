@@ -72,7 +72,7 @@ TEST_F(GamePlayControllerTest, SceneFilesStartAsAPlayerExpects) {
     ASSERT_EQ(gpc.levelObjects->ChildCount(), 20u);
     for (size_t i = 1; i < 20; ++i)
         EXPECT_NE(gpc.levelObjects->Child(i).ChildCount(), gpc.levelObjects->Child(i - 1).ChildCount()) << "level " << i + 1;
-    ASSERT_EQ(gpc.All_Players.size(), 3u);
+    ASSERT_EQ(gpc.All_Players.size(), 5u) << "one entry per garage tank";
     for (const auto& root : mission.roots) {
         if (root.name != "Players") continue;
         for (const auto& tank : root.children) EXPECT_FALSE(tank.active) << tank.name;
@@ -89,14 +89,14 @@ TEST_F(GamePlayControllerTest, CreationPutsTheChosenTankUnderTheCamera) {
         int tank;
         float dist;
     };
-    for (Case c : {Case{0, 8.0f}, Case{1, 9.5f}, Case{2, 11.0f}}) {
+    for (Case c : {Case{0, 8.0f}, Case{1, 9.5f}, Case{2, 11.0f}, Case{4, 13.0f}}) {
         GameRun r;
         r.Prefs().SetInt("SelectedTank", c.tank);
         r.Prefs().SetInt("LevelNo", 1);
         r.Boot("Mission");
         GamePlayController& gpc = r.Controller();
         EXPECT_EQ(gpc.selectedtank, c.tank);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(r.Active("Players/Tank_" + std::to_string(i)), i == c.tank) << c.tank;
+        for (int i = 0; i < 5; ++i) EXPECT_EQ(r.Active("Players/Tank_" + std::to_string(i)), i == c.tank) << c.tank;
         EXPECT_EQ(gpc.Player.Get(), &r.At("Players/Tank_" + std::to_string(c.tank)));
         auto* camera = gpc.GameCamera->GetComponent<TankKit::MainCamera>();
         EXPECT_EQ(camera->target.Get(), gpc.Player.Get());
@@ -106,8 +106,8 @@ TEST_F(GamePlayControllerTest, CreationPutsTheChosenTankUnderTheCamera) {
         engine::Vec3 offset = gpc.Player->WorldPosition() - gpc.GameCamera->WorldPosition();
         EXPECT_NEAR(std::hypot(offset.x, offset.z), c.dist, 1e-3);
         EXPECT_NEAR(engine::Dot(engine::Normalized(offset), gpc.GameCamera->Forward()), 1.0f, 1e-3);
-        // The mission's map keeps the player its configuration names.
-        EXPECT_EQ(r.At("MiniMap").GetComponent<MiniMapKit::MapController>()->player.Get(), &r.At("Players/Tank_0"));
+        // The mission's map keeps the player its configuration names: the camera that follows the tank.
+        EXPECT_EQ(r.At("MiniMap").GetComponent<MiniMapKit::MapController>()->player.Get(), &r.At("GameCamera"));
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(GamePlayControllerTest, BadSavedIndexesAreReportedAndTheGameGoesOn) {
         int value;
         const char* error;
     };
-    for (Case c : {Case{"SelectedTank", 3, "[error] GamePlayController.Awake: "},
+    for (Case c : {Case{"SelectedTank", 5, "[error] GamePlayController.Awake: "},
                    Case{"SelectedTank", -1, "[error] GamePlayController.Awake: "},
                    Case{"LevelNo", 21, "[error] GamePlayController.Start: "},
                    Case{"SelectedTank", INT_MIN, "[error] GamePlayController.Awake: "},

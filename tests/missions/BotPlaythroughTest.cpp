@@ -1,0 +1,94 @@
+// Every campaign level and every base mission of the real scenes, played by the bot from a new
+// player's store (the unlimited gun and nothing else), is won inside its time limit: the tank never
+// runs its health bar empty, no offer is ever needed, and nothing goes wrong on the way.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/Bot.h"
+#include "helpers/GameRun.h"
+#include "missions/PlayerController.h"
+#include "missions/TimeController.h"
+#include "platform/engine/SceneLoader.h"
+
+namespace {
+
+struct Play {
+    bool campaign;
+    int index;  // the level, 1 to 20, or the base mission, 0 to 4
+};
+
+std::string Name(const Play& p) {
+    return p.campaign ? "Level" + std::to_string(p.index) : "BaseMission" + std::to_string(p.index);
+}
+
+class BotPlaythroughTest : public ::testing::TestWithParam<Play> {};
+
+TEST_P(BotPlaythroughTest, TheBotWinsInsideTheTimeLimit) {
+    const Play play = GetParam();
+    GameRun run;
+    if (play.campaign) {
+        run.Prefs().SetInt("LevelNo", play.index);
+        run.Prefs().SetInt("LevelOpen", play.index);
+        run.Boot("Mission");
+    } else {
+        run.Prefs().SetInt("SelectedBaseMission", play.index);
+        run.Prefs().SetInt("OpenedMission", play.index);
+        run.Boot("DeserScene 1");
+    }
+    engine::Engine& eng = run.Engine();
+    const TimeController& timer = *TimeController::Instance;
+    const float limit = play.campaign ? float(timer.timeToCompleteLevels.at(size_t(play.index - 1)))
+                                      : timer.Given_Time.at(size_t(play.index));
+    engine::Node& group = run.Controller().levelObjects->Child(size_t(play.campaign ? play.index - 1 : play.index));
+    engine::Node& success = run.Controller().allPanels->Child(0);
+    engine::Node& fail = run.Controller().allPanels->Child(1);
+    const int fps = 60, most = int((limit + 20) * float(fps));
+
+    app::Bot bot;
+    int frame = 0, shown = -1;
+    while (frame < most && !success.ActiveSelf() && !fail.ActiveSelf()) {
+        bot.Step(eng);
+        eng.Frame();
+        ++frame;
+        if (shown < 0 && group.ActiveInHierarchy()) shown = frame;
+    }
+    bot.Release(eng);
+
+    const float used = limit - TimeController::timeToCompleteLevel;
+    const float health = Vexa::PlayerController::Instance->HealthBar->fillAmount;
+    std::cout << Name(play) << ": won " << success.ActiveSelf() << " in " << used << " s of " << limit
+              << " s, health " << health << "\n";
+    std::vector<std::string> botLines = run.Since(0, "[bot] ");
+    std::string lastGoals;
+    for (size_t i = botLines.size() > 8 ? botLines.size() - 8 : 0; i < botLines.size(); ++i)
+        lastGoals += "\n  " + botLines[i];
+
+    ASSERT_TRUE(success.ActiveSelf()) << Name(play) << " not won after " << frame << " frames; the bot's last goals:"
+                                      << lastGoals;
+    EXPECT_FALSE(fail.ActiveSelf());
+    EXPECT_FALSE(TimeController::isTimeOver);
+    EXPECT_GT(TimeController::timeToCompleteLevel, 0) << "won after the time ran out";
+    EXPECT_GT(health, 0) << "one more hit would have opened the health offer";
+    if (play.campaign) {
+        EXPECT_LE(shown, 10 * fps) << "the level shows within 10 seconds of the start";
+    }
+    EXPECT_EQ(run.Since(0, "[ads] RewardedHandler.CheckRewarded"), std::vector<std::string>{})
+        << "a win that needed a rewarded offer";
+    EXPECT_EQ(run.Since(0, "[error]"), std::vector<std::string>{});
+}
+
+std::vector<Play> EveryPlay() {
+    std::vector<Play> plays;
+    for (int n = 1; n <= 20; ++n) plays.push_back({true, n});
+    for (int k = 0; k <= 4; ++k) plays.push_back({false, k});
+    return plays;
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, BotPlaythroughTest, ::testing::ValuesIn(EveryPlay()),
+                         [](const ::testing::TestParamInfo<Play>& info) { return Name(info.param); });
+
+}  // namespace
