@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/engine/Component.h"
 #include "platform/engine/Node.h"
 
@@ -17,6 +19,12 @@ class BaseMissionHandler : public engine::Component {
 
     void Ok();
     void ClearPrefs();
+
+    // Reports every group under `groups` without children: its win needs as many destroyed targets
+    // as it has children, so it could never come. Groups are numbered from `first` in the report.
+    static void RequireTargets(const engine::Node& groups, const std::string& what, int first,
+                               engine::ReadContext& ctx);
+    static void CheckMissions(const BaseMissionHandler& h, engine::ReadContext& ctx);
 
    protected:
     void Start() override;

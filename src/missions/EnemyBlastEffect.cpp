@@ -44,7 +44,16 @@ void EnemyBlastEffect::Describe(engine::ClassBuilder<EnemyBlastEffect>& c) {
         .Configured("Ammo", &E::Ammo)
         .Op("Blast", &E::Blast)
         .Op("LaunchShot", &E::LaunchShot)
-        .Op("GiveAmmo", &E::GiveAmmo);
+        .Op("GiveAmmo", &E::GiveAmmo)
+        .Check(&E::CheckPath);
+}
+
+void EnemyBlastEffect::CheckPath(const EnemyBlastEffect& unit, engine::ReadContext& ctx) {
+    const auto* path = unit.GetNode().GetComponent<PathFollowerKit::PathFollower>();
+    if (path && !path->points.empty()) return;
+    ctx.ErrorMessage(std::string("expected a PathFollowerKit::PathFollower with points on the unit's node, found ") +
+                     (path ? "one without points" : "none") +
+                     ": a unit patrols a path, and stopping it is part of its destruction");
 }
 
 void EnemyBlastEffect::OnEnable() {

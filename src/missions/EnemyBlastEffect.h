@@ -43,6 +43,10 @@ class EnemyBlastEffect : public engine::Component {
     void LaunchShot();
     void GiveAmmo();
 
+    // A unit carries a path with points: its destruction stops the path, so one without could never
+    // be counted.
+    static void CheckPath(const EnemyBlastEffect& unit, engine::ReadContext& ctx);
+
    protected:
     void OnEnable() override;
     void Start() override;

@@ -82,7 +82,22 @@ void GamePlayController::Describe(engine::ClassBuilder<GamePlayController>& c) {
         .Op("Failed", &G::Failed)
         .Op("CallToFail", &G::CallToFail)
         .Op("RewardBtnPRessed", &G::RewardBtnPRessed)
-        .Op("DoubleReward", &G::DoubleReward);
+        .Op("DoubleReward", &G::DoubleReward)
+        .Check(&G::CheckLevels);
+}
+
+void GamePlayController::CheckLevels(const GamePlayController& g, engine::ReadContext& ctx) {
+    using Scope = engine::ReadContext::Scope;
+    const int levels = g.levelObjects ? int(g.levelObjects->ChildCount()) : -1;
+    if (g.levelObjects) {
+        Scope s(ctx, "levelObjects");
+        BaseMissionHandler::RequireTargets(*g.levelObjects, "level", 1, ctx);
+    }
+    if (!g.SetLevel || (g.setLevelnbr >= 1 && (levels < 0 || g.setLevelnbr <= levels))) return;
+    Scope s(ctx, "setLevelnbr");
+    ctx.ErrorMessage("expected a level from 1" + (levels >= 0 ? " to " + std::to_string(levels) : std::string()) +
+                     " while SetLevel is on, found " + std::to_string(g.setLevelnbr) +
+                     (g.setLevelnbr == 0 ? ": level 0 reloads the scene without end" : ""));
 }
 
 bool GamePlayController::InBaseMission() const { return Scenes().ActiveSceneName() == kBaseMissionScene; }

@@ -53,6 +53,9 @@ class GamePlayController : public engine::Component {
     void RewardBtnPRessed();
     void DoubleReward();
 
+    // Every level has a target, and a forced level exists: level 0 would reload the scene without end.
+    static void CheckLevels(const GamePlayController& g, engine::ReadContext& ctx);
+
    protected:
     void Awake() override;
     void Start() override;

@@ -226,7 +226,7 @@ TEST_F(EnemyBlastEffectTest, HitsOnAWreckOrOnAGoneUnitChangeNothing) {
 TEST_F(EnemyBlastEffectTest, AShotStopsAtTheFirstOfTwoUnitsThatCarryOnlyTriggers) {
     const std::string triggerOnly = R"(, "Scout": {"name": "Scout", "components": [
         {"type": "SphereCollider", "radius": 1.5, "isTrigger": true},
-        {"type": "PathFollowerKit::PathFollower", "speed": 0},
+        {"type": "PathFollowerKit::PathFollower", "points": [[0, 0, 0]], "speed": 0},
         {"type": "MiniMapKit::MapMarker"}, {"type": "AudioSource"},
         {"type": "EnemyBlastEffect", "BlastObj": "Scout/Blast", "Blastsound": "Boom", "Fire": "Scout/Fire",
          "CanvasObj": "Scout/Canvas", "HealthBar": "Scout/Canvas/Health", "weapon": "Scout/Launcher",

@@ -1,6 +1,7 @@
 #include "platform/engine/SceneFile.h"
 
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -760,22 +761,34 @@ std::unique_ptr<Node> SceneBuilder::Create(const NodeDesc& desc, std::vector<Pen
 bool SceneBuilder::Apply(std::vector<Pending>& pending, Context& ctx) {
     size_t before = errors.size();
     ctx.file = file;
-    ctx.errors = &errors;
-    for (auto& [cd, c, copy, copyRoot] : pending) {
-        ctx.pointer = cd->pointer;
-        ctx.copy = copy;
-        ctx.copyRoot = copyRoot;
-        size_t fieldErrors = errors.size();
+    // Rules run once every field of the scene is set, so a rule may read a neighbour listed after
+    // it; each component's errors are still reported together, in file order.
+    std::vector<std::vector<LoadError>> found(pending.size());
+    auto enter = [&](size_t i) {
+        ctx.pointer = pending[i].desc->pointer;
+        ctx.copy = pending[i].copy;
+        ctx.copyRoot = pending[i].copyRoot;
+        ctx.errors = &found[i];
+    };
+    for (size_t i = 0; i < pending.size(); ++i) {
+        enter(i);
+        const ComponentDesc* cd = pending[i].desc;
         for (auto it = cd->fields.begin(); it != cd->fields.end(); ++it) {
             const FieldInfo* f = cd->cls->FindField(it.key());
             if (!f || !f->configured) continue;  // reported while parsing
             ReadContext::Scope s(ctx, it.key());
-            f->read(c, it.value(), ctx);
+            f->read(pending[i].component, it.value(), ctx);
         }
-        // A field that did not read has its default, which its rules would only report again.
-        if (errors.size() == fieldErrors)
-            for (const auto& check : cd->cls->checks) check(*c, ctx);
     }
+    for (size_t i = 0; i < pending.size(); ++i) {
+        // A field that did not read has its default, which its rules would only report again.
+        if (!found[i].empty()) continue;
+        enter(i);
+        for (const auto& check : pending[i].desc->cls->checks) check(*pending[i].component, ctx);
+    }
+    ctx.errors = &errors;
+    for (auto& f : found)
+        errors.insert(errors.end(), std::make_move_iterator(f.begin()), std::make_move_iterator(f.end()));
     return errors.size() == before;
 }
 

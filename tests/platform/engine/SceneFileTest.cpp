@@ -70,6 +70,21 @@ class SceneFileRuled : public engine::Component {
     }
 };
 
+// Its rule reads the steps of the SceneFileRuled on its own node and of the one its field names.
+class SceneFileNeighbourRuled : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<SceneFileNeighbourRuled>& c) {
+        c.Configured("other", &SceneFileNeighbourRuled::other).Check(&SceneFileNeighbourRuled::Rule);
+    }
+    engine::Ref<engine::Node> other;
+    static void Rule(const SceneFileNeighbourRuled& r, engine::ReadContext& ctx) {
+        for (const engine::Node* n : {&r.GetNode(), r.other.Get()}) {
+            const auto* ruled = n ? n->GetComponent<SceneFileRuled>() : nullptr;
+            if (!ruled || ruled->steps.empty()) ctx.ErrorMessage("expected steps beside it and on its other node");
+        }
+    }
+};
+
 class SceneFileTest : public enginetest::EngineFixture {
    protected:
     SceneFileTest() {
@@ -77,6 +92,7 @@ class SceneFileTest : public enginetest::EngineFixture {
         types.Register<SceneFileTarget>("SceneFileTarget");
         types.Register<SceneFileHolder>("SceneFileHolder");
         types.Register<SceneFileRuled>("SceneFileRuled");
+        types.Register<SceneFileNeighbourRuled>("SceneFileNeighbourRuled");
     }
     static Lines ParseErrors(const std::string& text) {
         std::vector<engine::LoadError> errors;
@@ -232,6 +248,18 @@ TEST_F(SceneFileTest, ClassRulesAreCheckedOnceTheFieldsAreSet) {
                      "Main.json: /nodes/1/components/0/steps: expected at least 3 steps, found 0",
                      "Main.json: /nodes/3/components/0/steps/1: expected an integer, found \"x\""}))
         << "a field that did not read is not reported again by the rule";
+}
+
+TEST_F(SceneFileTest, RulesSeeEveryFieldOfTheSceneWhateverTheOrderOfTheFile) {
+    // The neighbours it reads come after it, on its node and further down the file; the errors still
+    // come component by component, in file order.
+    EXPECT_EQ(CheckErrors(R"({"nodes": [
+        {"name": "A", "components": [{"type": "SceneFileNeighbourRuled", "other": "B"},
+                                     {"type": "SceneFileRuled", "steps": [1, 2, 3]}]},
+        {"name": "B", "components": [{"type": "SceneFileRuled", "steps": [1, 2, 3, 4]}]},
+        {"name": "C", "components": [{"type": "SceneFileRuled", "steps": ["x"]}, {"type": "SceneFileRuled"}]}]})"),
+              (Lines{"Main.json: /nodes/2/components/0/steps/0: expected an integer, found \"x\"",
+                     "Main.json: /nodes/2/components/1/steps: expected at least 3 steps, found 0"}));
 }
 
 TEST_F(SceneFileTest, ASceneBreakingARuleIsNeverBuilt) {
