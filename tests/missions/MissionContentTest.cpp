@@ -185,6 +185,47 @@ TEST_P(MissionContentTest, RefillPointsAndSolidObstaclesShapeTheField) {
 INSTANTIATE_TEST_SUITE_P(TankScenes, MissionContentTest, ::testing::Values("Mission", "DeserScene 1"),
                          [](const auto& info) { return std::string(info.param) == "Mission" ? "Mission" : "BaseMissions"; });
 
+TEST(MissionRefillTest, ARefillPointOffersItsPromptAndFillsTheTankWhenTheDriverHoldsACan) {
+    GameRun run;
+    run.Prefs().SetInt("LevelNo", 1);
+    run.Prefs().SetInt("GP_Tutorial", 1);
+    run.Prefs().SetInt("fuel", 1);
+    run.Boot("Mission");
+    ASSERT_GT(run.FramesUntil([&] { return run.Active("Canvas/Dashboard"); }, 600), 0);
+    const std::string panel = "Canvas/Dashboard/Controls/RefillPanel";
+    FuelHandler& fuel = *FuelHandler::_instance;
+    fuel.TotalFuel = 30;
+    engine::Node& tank = *run.Controller().Player;
+    engine::Node& point = run.At("RefillPoints").Child(0);
+    tank.SetWorldPosition(point.WorldPosition());
+    run.Engine().Frame();
+    ASSERT_TRUE(run.Active(panel)) << "the prompt shows on the point";
+    ASSERT_TRUE(run.Tap(panel + "/RefillBtn"));
+    EXPECT_FALSE(run.Active(panel + "/RefillBtn"));
+    EXPECT_TRUE(run.Active(panel + "/Countdown"));
+    run.Engine().Frames(5 * 60 + 1);
+    EXPECT_FLOAT_EQ(fuel.TotalFuel, 100);
+    EXPECT_FALSE(run.Active(panel + "/Countdown"));
+    EXPECT_EQ(run.Prefs().GetInt("fuel"), 1) << "a refill uses no can";
+
+    // Off the point the prompt goes and is ready for the next visit.
+    tank.SetWorldPosition(point.WorldPosition() + engine::Vec3{0, 0, 12});
+    run.Engine().Frame();
+    EXPECT_FALSE(run.Active(panel));
+    EXPECT_TRUE(run.Active(panel + "/RefillBtn"));
+
+    // Without a can the prompt offers the fuel video.
+    run.Prefs().SetInt("fuel", 0);
+    tank.SetWorldPosition(run.At("RefillPoints").Child(1).WorldPosition());
+    run.Engine().Frame();
+    size_t mark = run.Mark();
+    ASSERT_TRUE(run.Tap(panel + "/RefillBtn"));
+    EXPECT_EQ(run.Since(mark, "[ads] RewardedHandler.CheckRewarded"),
+              std::vector<std::string>{
+                  "[ads] RewardedHandler.CheckRewarded \"You Don't Have Any Fuel Can . Watch Video Ad To Get One Fuel Can\""});
+    EXPECT_EQ(run.Since(0, "[error]"), std::vector<std::string>{});
+}
+
 TEST(MissionLevelsTest, ClassesGrowFromNormalToExtremeAndBasesComeFromLevelSix) {
     GameRun run;
     run.Prefs().SetInt("LevelNo", 1);
