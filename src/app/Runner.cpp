@@ -4,12 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "ads/AdsPluginScript.h"
+#include "ads/BootOnly.h"
 #include "app/Format.h"
 #include "app/Script.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
+#include "platform/sdk/AdControls.h"
 #include "platform/store/PrefStore.h"
 
 namespace app {
@@ -319,7 +320,8 @@ class Runner {
         } else if (n == "expect") {
             Expect(c);
         } else if (n == "ads") {
-            AdsPluginScript::SetRewardedReady(a[0] == "ready");
+            std::string why = a[0] == "ready" ? adcontrols::RewardedReady() : adcontrols::RewardedNone();
+            if (!why.empty()) Fail(why);
         }
     }
 
@@ -484,7 +486,6 @@ int RunCommand(const RunOptions& options, std::istream& stdinStream, std::ostrea
     }
 
     Output output(out);
-    AdsPluginScript::SetRewardedReady(false);
     try {
         engine::Engine eng({.scenes = library.get(),
                             .prefs = prefs.get(),
@@ -520,6 +521,7 @@ int CheckCommand(const std::filesystem::path& scenes, std::ostream& out, std::os
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(scenes, engine::TypeRegistry::Global(), errors);
     library->ParseAll(errors);
+    CheckBootOnlyAds(*library, errors);
     try {
         engine::Engine eng({.scenes = library.get(), .output = [&](const std::string& line) { out << line << '\n'; }});
         eng.CheckScenes(errors);
