@@ -1,6 +1,7 @@
 #include "ads/BootOnly.h"
 
 #include <array>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,8 @@ void CheckNode(const engine::NodeDesc& node, const std::string& file, const std:
 }  // namespace
 
 void CheckBootOnlyAds(const engine::SceneLibrary& library, std::vector<engine::LoadError>& errors) {
-    std::string bootFile = library.Boot() ? library.Boot()->file : std::string("the boot scene");
+    std::string bootFile =
+        library.Boot() ? std::filesystem::path(library.Boot()->file).filename().string() : std::string("none is named");
     for (int i = 0; i < library.Count(); ++i) {
         const engine::SceneDesc* scene = library.Parsed(i);
         if (!scene) continue;
