@@ -5,6 +5,7 @@
 #include "ads/AdsPluginScript.h"
 #include "ads/MediationSettings.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Reflection.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include "platform/engine/Node.h"
 #include "platform/sdk/SdkText.h"
 #include "platform/sdk/ToastService.h"
+#include "platform/engine/Reflection.h"
+#include "platform/sdk/AdHandleTraits.h"
 
 namespace {
 

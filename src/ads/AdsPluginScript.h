@@ -18,6 +18,7 @@ class AdsPluginScript : public engine::Component {
     static void Describe(engine::ClassBuilder<AdsPluginScript>& c);
 
     using BannerView = AdSdk::BannerView;
+    using AdPosition = AdSdk::AdPosition;
     using Location = LocationAdSdk::Location;
     using LoadError = LocationAdSdk::LoadError;
 

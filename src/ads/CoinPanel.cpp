@@ -6,6 +6,7 @@
 
 #include "ads/RewardedHandler.h"
 #include "state/GlobalClass.h"
+#include "platform/engine/Reflection.h"
 
 void CoinPanel::Describe(engine::ClassBuilder<CoinPanel>& c) {
     c.Configured("BtnPress", &CoinPanel::BtnPress)

@@ -1,6 +1,7 @@
 #include "ads/MedaitionSetting.h"
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Reflection.h"
 
 void MedaitionSetting::Describe(engine::ClassBuilder<MedaitionSetting>& c) {
     c.Configured("nativeAdId", &MedaitionSetting::nativeAdIdSetting)

@@ -1,5 +1,7 @@
 #include "ads/MediationSettings.h"
 
+#include "platform/engine/Reflection.h"
+
 void MediationSettings::Describe(engine::ClassBuilder<MediationSettings>& c) {
     using M = MediationSettings;
     c.Configured("applicationId", &M::applicationIdSetting)

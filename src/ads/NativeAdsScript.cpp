@@ -1,6 +1,8 @@
 #include "ads/NativeAdsScript.h"
 
 #include "ads/MedaitionSetting.h"
+#include "platform/engine/Reflection.h"
+#include "platform/sdk/AdHandleTraits.h"
 
 void NativeAdsScript::Describe(engine::ClassBuilder<NativeAdsScript>& c) {
     using N = NativeAdsScript;

@@ -7,6 +7,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/SceneLoader.h"
 #include "state/GlobalClass.h"
+#include "platform/engine/Reflection.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "ads/AdsController.h"
 #include "ads/AdsPluginScript.h"
 #include "ads/MediationSettings.h"
+#include "platform/engine/Reflection.h"
 
 namespace {
 

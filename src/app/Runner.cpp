@@ -1,16 +1,14 @@
 #include "app/Runner.h"
 
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
 #include "ads/BootOnly.h"
-#include "app/Format.h"
+#include "app/Commands.h"
+#include "app/RunnerState.h"
 #include "app/Script.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
-#include "platform/engine/Widgets.h"
-#include "platform/sdk/AdControls.h"
 #include "platform/store/PrefStore.h"
 
 namespace app {
@@ -18,412 +16,178 @@ namespace app {
 using engine::json;
 using engine::Node;
 
-namespace {
-
-std::string PrefText(const store::PrefStore& prefs, const std::string& key) {
-    if (!prefs.HasKey(key)) return "missing";
-    // An int key reads the same whatever the default; a float key reads its defaults instead.
-    int a = prefs.GetInt(key, INT32_MIN), b = prefs.GetInt(key, INT32_MAX);
-    if (a == b) return std::to_string(a);
-    return FormatFloat(prefs.GetFloat(key));
+bool Runner::Run(size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        current = &script.commands[i];
+        current->spec->run(*this, *current);
+        output.Flush();
+        if (engine.app.QuitRequested()) return false;
+    }
+    return true;
 }
 
-// Every printed line goes out and into the list that `expect line` searches. It is flushed after
-// each script line and each frame that printed, so a watcher sees lines as they come and a killed
-// run loses none; a frame that printed nothing costs no flush.
-class Output {
-   public:
-    explicit Output(std::ostream& out) : out(out) {}
-    void Emit(const std::string& line) {
-        lines.push_back(line);
-        out << line << '\n';
-        unflushed = true;
+void Runner::Fail(const std::string& message) const { throw ScriptError(script.file, current->line, message); }
+
+void Runner::ExpectFail(const std::string& expected, const std::string& got) {
+    failed = true;
+    Emit("[fail] " + std::to_string(current->line) + ": expected " + expected + ", got " + got);
+}
+
+void Runner::Frames(int n) {
+    for (int i = 0; i < n && !engine.app.QuitRequested(); ++i) {
+        engine.Frame();
+        output.Flush();
     }
-    void Flush() {
-        if (!unflushed) return;
-        out.flush();
-        unflushed = false;
-    }
-    std::vector<std::string> lines;
+}
 
-   private:
-    std::ostream& out;
-    bool unflushed = false;
-};
-
-class Runner {
-   public:
-    Runner(engine::Engine& engine, const Script& script, Output& output)
-        : engine(engine), script(script), output(output) {}
-
-    // Runs commands [from, to); false once the game has quit.
-    bool Run(size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) {
-            current = &script.commands[i];
-            Execute(*current);
-            output.Flush();
-            if (engine.app.QuitRequested()) return false;
-        }
-        return true;
-    }
-    bool AnyFailed() const { return failed; }
-
-    void Emit(const std::string& line) { output.Emit(line); }
-
-   private:
-    [[noreturn]] void Fail(const std::string& message) const { throw ScriptError(script.file, current->line, message); }
-
-    void ExpectFail(const std::string& expected, const std::string& got) {
-        failed = true;
-        Emit("[fail] " + std::to_string(current->line) + ": expected " + expected + ", got " + got);
-    }
-
-    // ---- paths ----
-
-    std::vector<Node*> AllRoots() const {
-        std::vector<Node*> roots;
-        for (const auto& n : engine.Roots())
-            if (!n->IsDestroyed()) roots.push_back(n.get());
-        for (const auto& n : engine.Survivors())
-            if (!n->IsDestroyed()) roots.push_back(n.get());
-        return roots;
-    }
-
-    static void CollectOfType(Node& node, const engine::ClassInfo& cls, std::vector<engine::Component*>& out) {
-        if (node.IsDestroyed()) return;
-        for (const auto& c : node.Components())
-            if (&c->Class() == &cls && c->IsAlive()) out.push_back(c.get());
-        for (const auto& child : node.Children()) CollectOfType(*child, cls, out);
-    }
-
-    Node* Walk(Node* node, std::string_view rest, const std::string& path) const {
-        // rest is "" or "/seg/seg..."
-        size_t pos = 0;
-        while (pos < rest.size()) {
-            if (rest[pos] != '/') Fail("bad path \"" + path + "\"");
-            size_t end = rest.find('/', pos + 1);
-            if (end == std::string_view::npos) end = rest.size();
-            std::string_view seg = rest.substr(pos + 1, end - pos - 1);
-            if (seg.empty()) Fail("bad path \"" + path + "\": empty segment");
-            Node* next = nullptr;
-            if (seg[0] == '#') {
-                size_t idx = ParseIndex(seg.substr(1), path);
-                if (idx < node->ChildCount()) next = node->Children()[idx].get();
-            } else {
-                next = node->FindChild(seg);
-            }
-            if (!next || next->IsDestroyed())
-                Fail("unknown path \"" + path + "\": no child \"" + std::string(seg) + "\" under \"" + node->Name() + "\"");
-            node = next;
-            pos = end;
-        }
-        return node;
-    }
-
-    size_t ParseIndex(std::string_view digits, const std::string& path) const {
-        if (digits.empty()) Fail("bad path \"" + path + "\": index expected after #");
-        size_t v = 0;
-        for (char c : digits) {
-            if (c < '0' || c > '9') Fail("bad path \"" + path + "\": \"" + std::string(digits) + "\" is not an index");
-            size_t digit = size_t(c - '0');
-            // Past SIZE_MAX the index would wrap around to a small one that exists.
-            if (v > (SIZE_MAX - digit) / 10)
-                Fail("bad path \"" + path + "\": index " + std::string(digits) + " is too large");
-            v = v * 10 + digit;
-        }
-        return v;
-    }
-
-    Node* PlainPath(const std::string& path, const std::string& shownAs) const {
-        std::string why;
-        Node* n = engine::FindPath(AllRoots(), path, &why);
-        if (!n) Fail("unknown path \"" + shownAs + "\": " + why);
-        return n;
-    }
-
-   public:
-    Node* Resolve(const std::string& path) const {
-        if (path.empty()) Fail("empty path");
-        if (path[0] != '@') return PlainPath(path, path);
-        size_t end = path.find_first_of("#./", 1);
-        std::string typeName = path.substr(1, end == std::string::npos ? std::string::npos : end - 1);
-        const engine::ClassInfo* cls = engine.Types().Find(typeName);
-        if (!cls) Fail("unknown component type \"" + typeName + "\" in path \"" + path + "\"");
-        std::vector<engine::Component*> found;
-        for (Node* r : AllRoots()) CollectOfType(*r, *cls, found);
-        size_t pos = end == std::string::npos ? path.size() : end;
-        engine::Component* comp = nullptr;
-        if (pos < path.size() && path[pos] == '#') {
-            size_t stop = path.find_first_of("./", pos + 1);
-            if (stop == std::string::npos) stop = path.size();
-            size_t k = ParseIndex(std::string_view(path).substr(pos + 1, stop - pos - 1), path);
-            if (k >= found.size())
-                Fail("unknown path \"" + path + "\": there are " + std::to_string(found.size()) + " " + typeName);
-            comp = found[k];
-            pos = stop;
-        } else {
-            if (found.size() != 1)
-                Fail("unknown path \"" + path + "\": " + std::to_string(found.size()) + " components " + typeName +
-                     " in the scene, expected one (use @" + typeName + "#K)");
-            comp = found[0];
-        }
-        Node* node = &comp->GetNode();
-        if (pos < path.size() && path[pos] == '.') {
-            size_t stop = path.find('/', pos);
-            if (stop == std::string::npos) stop = path.size();
-            std::string spec = path.substr(pos + 1, stop - pos - 1);
-            node = FollowField(*comp, spec, path);
-            pos = stop;
-        }
-        return Walk(node, std::string_view(path).substr(pos), path);
-    }
-
-   private:
-    // FIELD, FIELD[i], FIELD[i].SUB... of a component, ending at a reference.
-    Node* FollowField(engine::Component& comp, const std::string& spec, const std::string& path) const {
-        size_t i = spec.find_first_of("[.");
-        std::string name = spec.substr(0, i);
-        const engine::FieldInfo* f = comp.Class().FindField(name);
-        if (!f) Fail("unknown path \"" + path + "\": " + comp.Class().name + " has no field \"" + name + "\"");
-        json v = f->write(&comp);
-        while (i != std::string::npos && i < spec.size()) {
-            if (spec[i] == '[') {
-                size_t close = spec.find(']', i);
-                if (close == std::string::npos) Fail("bad path \"" + path + "\": missing ]");
-                size_t idx = ParseIndex(std::string_view(spec).substr(i + 1, close - i - 1), path);
-                if (!v.is_array() || idx >= v.size()) Fail("unknown path \"" + path + "\": no entry " + std::to_string(idx));
-                json next = v[idx];
-                v = std::move(next);
-                i = close + 1;
-            } else if (spec[i] == '.') {
-                size_t stop = spec.find_first_of("[.", i + 1);
-                std::string sub = spec.substr(i + 1, stop == std::string::npos ? std::string::npos : stop - i - 1);
-                if (!v.is_object() || !v.contains(sub)) Fail("unknown path \"" + path + "\": no field \"" + sub + "\"");
-                json next = v[sub];
-                v = std::move(next);
-                i = stop;
-            } else {
-                Fail("bad path \"" + path + "\"");
-            }
-        }
-        if (v.is_null()) Fail("unknown path \"" + path + "\": the reference is empty");
-        if (!v.is_string()) Fail("unknown path \"" + path + "\": \"" + spec + "\" is not a reference");
-        return PlainPath(v.get<std::string>(), path);
-    }
-
-    template <class T>
-    T& Widget(Node& node, const std::string& path, const char* typeName) const {
-        T* w = node.GetComponent<T>();
-        if (!w) Fail(std::string("no ") + typeName + " at \"" + path + "\"");
-        return *w;
-    }
-
-    engine::Component& ComponentOf(Node& node, const engine::ClassInfo& cls, const std::string& path) const {
-        for (const auto& c : node.Components())
-            if (&c->Class() == &cls && c->IsAlive()) return *c;
-        Fail("no " + cls.name + " at \"" + path + "\"");
-    }
-
-    std::string TextOf(Node& node, const std::string& path) const {
-        if (auto* t = node.GetComponent<engine::Text>()) return engine::EscapeText(t->text);
-        if (auto* t = node.GetComponent<engine::LinkText>()) return engine::EscapeText(t->text);
-        Fail("no Text at \"" + path + "\"");
-    }
-
-    std::string PosOf(Node& node) const {
-        engine::Vec3 p = node.WorldPosition();
-        return FormatFloat(p.x) + " " + FormatFloat(p.y) + " " + FormatFloat(p.z);
-    }
-
-    class ArgContext : public engine::ReadContext {
-       public:
-        explicit ArgContext(const Runner& r) : runner(r) {}
-        Node* FindNode(const std::string& path) override { return runner.Resolve(path); }
-        const engine::TemplateDesc* FindTemplate(const std::string& name) override { return runner.engine.FindTemplate(name); }
-        engine::Assets& GetAssets() override { return runner.engine.assets; }
-        const Runner& runner;
-    };
-
-    // ---- commands ----
-
-    void Frames(int n) {
-        for (int i = 0; i < n && !engine.app.QuitRequested(); ++i) {
-            engine.Frame();
-            output.Flush();
-        }
-    }
-
-    void Execute(const Command& c) {
-        const std::string& n = c.name;
-        const auto& a = c.args;
-        if (n == "wait" || n == "frames") {
-            Frames(c.count);
-        } else if (n == "tap") {
-            Node* node = Resolve(a[0]);
-            auto* button = node->GetComponent<engine::Button>();
-            std::string why;
-            if (!button)
-                Emit("[tap] " + a[0] + " ignored: no button");
-            else if (!button->Press(&why))
-                Emit("[tap] " + a[0] + " ignored: " + why);
-            engine.CompletePendingLoad();
-        } else if (n == "call") {
-            Node* node = Resolve(a[0]);
-            engine::Component& comp = ComponentOf(*node, *c.cls, a[0]);
-            std::vector<engine::LoadError> errors;
-            ArgContext ctx(*this);
-            ctx.errors = &errors;
-            auto bound = c.op->bind(c.value, ctx);
-            if (!bound) Fail("bad arguments for " + a[1] + ": " + (errors.empty() ? std::string() : errors.front().message));
-            engine.Guard(c.cls->name, c.op->name, [&] { (*bound)(comp); });
-            engine.CompletePendingLoad();
-        } else if (n == "key") {
-            if (c.verb == "press")
-                engine.input.QueueKeyPress(a[0]);
-            else
-                engine.input.QueueKey(a[0], c.verb == "down");
-        } else if (n == "axis") {
-            engine.input.SetAxis(a[0], float(c.number));
-        } else if (n == "touch") {
-            auto phase = c.verb == "began"    ? engine::TouchPhase::Began
-                         : c.verb == "moved"  ? engine::TouchPhase::Moved
-                         : c.verb == "ended"  ? engine::TouchPhase::Ended
-                                              : engine::TouchPhase::Stationary;
-            engine.input.QueueTouch(phase, float(c.number), float(c.number2), c.count);
-        } else if (n == "mouse") {
-            engine.input.QueueMouse(c.count, c.verb == "down");
-        } else if (n == "link") {
-            Node* node = Resolve(a[0]);
-            Widget<engine::LinkText>(*node, a[0], "LinkText").TapLink(a[1]);
-            engine.CompletePendingLoad();
-        } else if (n == "move") {
-            Resolve(a[0])->SetWorldPosition({float(c.number), float(c.number2), float(c.number3)});
-        } else if (n == "face") {
-            Node* node = Resolve(a[0]);
-            if (a.size() == 4)
-                node->LookAt({float(c.number), float(c.number2), float(c.number3)});
-            else
-                node->LookAt(Resolve(a[1])->WorldPosition());
-        } else if (n == "load") {
-            if (c.count >= 0) {
-                if (c.count >= engine.scenes.SceneCount()) Fail("no scene at build index " + a[0]);
-                engine.scenes.LoadScene(c.count);
-            } else {
-                if (engine.Library().IndexOf(a[0]) < 0) Fail("no scene named \"" + a[0] + "\" in the build list");
-                engine.scenes.LoadScene(a[0]);
-            }
-            engine.CompletePendingLoad();
-        } else if (n == "pref") {
-            Pref(c);
-        } else if (n == "print") {
-            Print(c);
-        } else if (n == "expect") {
-            Expect(c);
-        } else if (n == "ads") {
-            std::string why = a[0] == "ready" ? adcontrols::RewardedReady() : adcontrols::RewardedNone();
-            if (!why.empty()) Fail(why);
-        }
-    }
-
-   public:
-    void Pref(const Command& c) {
-        store::PrefStore& prefs = engine.Prefs();
-        const std::string& key = c.args[0];
-        if (c.verb == "set")
-            prefs.SetInt(key, c.count);
-        else if (c.verb == "setf")
-            prefs.SetFloat(key, float(c.number));
-        else {
-            std::string v = PrefText(prefs, key);
-            Emit("[pref] " + key + (v == "missing" ? " missing" : "=" + v));
-        }
-    }
-
-   private:
-    std::string FieldText(const Command& c, Node* node) const {
-        if (c.verb == "static") return CompactJson(c.field->write(nullptr));
-        return CompactJson(c.field->write(&ComponentOf(*node, *c.cls, c.args[0])));
-    }
-
-    void Print(const Command& c) {
-        const auto& a = c.args;
-        const std::string& v = c.verb;
-        if (v == "scene")
-            Emit("[current] " + engine::EscapeText(engine.scenes.ActiveSceneName()));
-        else if (v == "timescale")
-            Emit("[timescale] " + FormatFloat(engine.clock.TimeScale()));
-        else if (v == "text")
-            Emit("[text] " + a[0] + "=" + TextOf(*Resolve(a[0]), a[0]));
-        else if (v == "active")
-            Emit("[active] " + a[0] + "=" + (Resolve(a[0])->ActiveSelf() ? "true" : "false"));
-        else if (v == "fill")
-            Emit("[fill] " + a[0] + "=" + FormatFloat(Widget<engine::Image>(*Resolve(a[0]), a[0], "Image").fillAmount));
-        else if (v == "pos")
-            Emit("[pos] " + a[0] + "=" + PosOf(*Resolve(a[0])));
-        else if (v == "field")
-            Emit("[field] " + a[0] + " " + a[1] + "=" + FieldText(c, Resolve(a[0])));
-        else if (v == "static")
-            Emit("[static] " + a[0] + "=" + FieldText(c, nullptr));
-    }
-
-    // Finds LINE after the cursor; moves the cursor past it when found.
-    bool FindLine(const std::string& line, bool advance) {
-        // The expect's own [fail] lines never count.
-        for (size_t i = lineCursor; i < lines.size(); ++i)
-            if (lines[i] == line) {
-                if (advance) lineCursor = i + 1;
-                return true;
-            }
-        return false;
-    }
-
-    void Expect(const Command& c) {
-        const auto& a = c.args;
-        const std::string& v = c.verb;
-        if (v == "pref") {
-            store::PrefStore& prefs = engine.Prefs();
-            std::string got = PrefText(prefs, a[0]);
-            bool ok;
-            if (a[1] == "missing")
-                ok = got == "missing";
-            else
-                ok = got != "missing" && std::fabs(std::stod(got) - c.number) <= 1e-4;
-            if (!ok) ExpectFail(a[1], got);
-        } else if (v == "scene") {
-            std::string got = engine::EscapeText(engine.scenes.ActiveSceneName());
-            if (got != a[0]) ExpectFail(a[0], got);
-        } else if (v == "timescale") {
-            float got = engine.clock.TimeScale();
-            if (std::fabs(double(got) - c.number) > 1e-4) ExpectFail(a[0], FormatFloat(got));
-        } else if (v == "text") {
-            std::string got = TextOf(*Resolve(a[0]), a[0]);
-            if (got != a[1]) ExpectFail(a[1], got);
-        } else if (v == "active") {
-            std::string got = Resolve(a[0])->ActiveSelf() ? "true" : "false";
-            if (got != a[1]) ExpectFail(a[1], got);
-        } else if (v == "fill") {
-            float got = Widget<engine::Image>(*Resolve(a[0]), a[0], "Image").fillAmount;
-            if (std::fabs(double(got) - c.number) > 1e-4) ExpectFail(a[1], FormatFloat(got));
-        } else if (v == "field" || v == "static") {
-            json got = v == "static" ? c.field->write(nullptr) : c.field->write(&ComponentOf(*Resolve(a[0]), *c.cls, a[0]));
-            if (!JsonNear(got, c.value)) ExpectFail(CompactJson(c.value), CompactJson(got));
-        } else if (v == "line" || v == "log") {
-            std::string line = v == "log" ? "[log] " + a[0] : a[0];
-            if (!FindLine(line, true)) ExpectFail("line " + line, "none");
-        } else if (v == "noline" || v == "nolog") {
-            std::string line = v == "nolog" ? "[log] " + a[0] : a[0];
-            if (FindLine(line, false)) ExpectFail("no line " + line, "it");
-        }
-    }
-
-    engine::Engine& engine;
-    const Script& script;
-    Output& output;
+bool Runner::FindLine(const std::string& line, bool advance) {
+    // The expect's own [fail] lines never count.
     const std::vector<std::string>& lines = output.lines;
-    const Command* current = nullptr;
-    size_t lineCursor = 0;
-    bool failed = false;
-};
+    for (size_t i = lineCursor; i < lines.size(); ++i)
+        if (lines[i] == line) {
+            if (advance) lineCursor = i + 1;
+            return true;
+        }
+    return false;
+}
+
+// ---- paths ----
+
+std::vector<Node*> Runner::AllRoots() const {
+    std::vector<Node*> roots;
+    for (const auto& n : engine.Roots())
+        if (!n->IsDestroyed()) roots.push_back(n.get());
+    for (const auto& n : engine.Survivors())
+        if (!n->IsDestroyed()) roots.push_back(n.get());
+    return roots;
+}
+
+namespace {
+
+void CollectOfType(Node& node, const engine::ClassInfo& cls, std::vector<engine::Component*>& out) {
+    if (node.IsDestroyed()) return;
+    for (const auto& c : node.Components())
+        if (&c->Class() == &cls && c->IsAlive()) out.push_back(c.get());
+    for (const auto& child : node.Children()) CollectOfType(*child, cls, out);
+}
+
+}  // namespace
+
+Node* Runner::Walk(Node* node, std::string_view rest, const std::string& path) const {
+    // rest is "" or "/seg/seg..."
+    size_t pos = 0;
+    while (pos < rest.size()) {
+        if (rest[pos] != '/') Fail("bad path \"" + path + "\"");
+        size_t end = rest.find('/', pos + 1);
+        if (end == std::string_view::npos) end = rest.size();
+        std::string_view seg = rest.substr(pos + 1, end - pos - 1);
+        if (seg.empty()) Fail("bad path \"" + path + "\": empty segment");
+        Node* next = nullptr;
+        if (seg[0] == '#') {
+            size_t idx = ParseIndex(seg.substr(1), path);
+            if (idx < node->ChildCount()) next = node->Children()[idx].get();
+        } else {
+            next = node->FindChild(seg);
+        }
+        if (!next || next->IsDestroyed())
+            Fail("unknown path \"" + path + "\": no child \"" + std::string(seg) + "\" under \"" + node->Name() + "\"");
+        node = next;
+        pos = end;
+    }
+    return node;
+}
+
+size_t Runner::ParseIndex(std::string_view digits, const std::string& path) const {
+    if (digits.empty()) Fail("bad path \"" + path + "\": index expected after #");
+    size_t v = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') Fail("bad path \"" + path + "\": \"" + std::string(digits) + "\" is not an index");
+        size_t digit = size_t(c - '0');
+        // Past SIZE_MAX the index would wrap around to a small one that exists.
+        if (v > (SIZE_MAX - digit) / 10)
+            Fail("bad path \"" + path + "\": index " + std::string(digits) + " is too large");
+        v = v * 10 + digit;
+    }
+    return v;
+}
+
+Node* Runner::PlainPath(const std::string& path, const std::string& shownAs) const {
+    std::string why;
+    Node* n = engine::FindPath(AllRoots(), path, &why);
+    if (!n) Fail("unknown path \"" + shownAs + "\": " + why);
+    return n;
+}
+
+Node* Runner::Resolve(const std::string& path) const {
+    if (path.empty()) Fail("empty path");
+    if (path[0] != '@') return PlainPath(path, path);
+    size_t end = path.find_first_of("#./", 1);
+    std::string typeName = path.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    const engine::ClassInfo* cls = engine.Types().Find(typeName);
+    if (!cls) Fail("unknown component type \"" + typeName + "\" in path \"" + path + "\"");
+    std::vector<engine::Component*> found;
+    for (Node* r : AllRoots()) CollectOfType(*r, *cls, found);
+    size_t pos = end == std::string::npos ? path.size() : end;
+    engine::Component* comp = nullptr;
+    if (pos < path.size() && path[pos] == '#') {
+        size_t stop = path.find_first_of("./", pos + 1);
+        if (stop == std::string::npos) stop = path.size();
+        size_t k = ParseIndex(std::string_view(path).substr(pos + 1, stop - pos - 1), path);
+        if (k >= found.size())
+            Fail("unknown path \"" + path + "\": there are " + std::to_string(found.size()) + " " + typeName);
+        comp = found[k];
+        pos = stop;
+    } else {
+        if (found.size() != 1)
+            Fail("unknown path \"" + path + "\": " + std::to_string(found.size()) + " components " + typeName +
+                 " in the scene, expected one (use @" + typeName + "#K)");
+        comp = found[0];
+    }
+    Node* node = &comp->GetNode();
+    if (pos < path.size() && path[pos] == '.') {
+        size_t stop = path.find('/', pos);
+        if (stop == std::string::npos) stop = path.size();
+        std::string spec = path.substr(pos + 1, stop - pos - 1);
+        node = FollowField(*comp, spec, path);
+        pos = stop;
+    }
+    return Walk(node, std::string_view(path).substr(pos), path);
+}
+
+// FIELD, FIELD[i], FIELD[i].SUB... of a component, ending at a reference.
+Node* Runner::FollowField(engine::Component& comp, const std::string& spec, const std::string& path) const {
+    size_t i = spec.find_first_of("[.");
+    std::string name = spec.substr(0, i);
+    const engine::FieldInfo* f = comp.Class().FindField(name);
+    if (!f) Fail("unknown path \"" + path + "\": " + comp.Class().name + " has no field \"" + name + "\"");
+    json v = f->write(&comp);
+    while (i != std::string::npos && i < spec.size()) {
+        if (spec[i] == '[') {
+            size_t close = spec.find(']', i);
+            if (close == std::string::npos) Fail("bad path \"" + path + "\": missing ]");
+            size_t idx = ParseIndex(std::string_view(spec).substr(i + 1, close - i - 1), path);
+            if (!v.is_array() || idx >= v.size())
+                Fail("unknown path \"" + path + "\": no entry " + std::to_string(idx));
+            json next = v[idx];
+            v = std::move(next);
+            i = close + 1;
+        } else if (spec[i] == '.') {
+            size_t stop = spec.find_first_of("[.", i + 1);
+            std::string sub = spec.substr(i + 1, stop == std::string::npos ? std::string::npos : stop - i - 1);
+            if (!v.is_object() || !v.contains(sub)) Fail("unknown path \"" + path + "\": no field \"" + sub + "\"");
+            json next = v[sub];
+            v = std::move(next);
+            i = stop;
+        } else {
+            Fail("bad path \"" + path + "\"");
+        }
+    }
+    if (v.is_null()) Fail("unknown path \"" + path + "\": the reference is empty");
+    if (!v.is_string()) Fail("unknown path \"" + path + "\": \"" + spec + "\" is not a reference");
+    return PlainPath(v.get<std::string>(), path);
+}
+
+namespace {
 
 std::string ReadAll(std::istream& in) {
     std::stringstream ss;

@@ -7,4 +7,5 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterState(registry);
     RegisterAds(registry);
     RegisterMissions(registry);
+    RegisterOnfoot(registry);
 }

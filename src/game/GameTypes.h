@@ -14,3 +14,4 @@ void RegisterKits(engine::TypeRegistry& registry);
 void RegisterState(engine::TypeRegistry& registry);
 void RegisterAds(engine::TypeRegistry& registry);
 void RegisterMissions(engine::TypeRegistry& registry);
+void RegisterOnfoot(engine::TypeRegistry& registry);

@@ -1,6 +1,7 @@
 #include "state/GlobalClass.h"
 
 #include "platform/engine/Random.h"
+#include "platform/engine/Reflection.h"
 #include "platform/store/PrefStore.h"
 
 namespace Keys {

@@ -10,7 +10,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Node.h"
-#include "platform/engine/Reflection.h"
+#include "platform/engine/Enums.h"
 
 namespace store {
 class PrefStore;

@@ -328,6 +328,21 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"call Probe RunProbe.Add\n", "-:2: RunProbe.Add takes 1 argument(s), found 0"},
         SyntaxCase{"key hold Space\n", "-:2: usage: key down|up|press CODE"},
         SyntaxCase{"expect active Probe yes\n", "-:2: expect active takes true or false"},
+        // A wrong count quotes the forms that take the same arguments; a wrong verb, every form.
+        SyntaxCase{"print scene x\n", "-:2: usage: print scene|timescale\n"},
+        SyntaxCase{"print text Canvas/Title x\n", "-:2: usage: print text|active|fill|pos PATH\n"},
+        SyntaxCase{"print nope\n",
+                   "-:2: usage: print scene|timescale | print text|active|fill|pos PATH | print field PATH TYPE.FIELD | "
+                   "print static TYPE.FIELD\n"},
+        SyntaxCase{"pref setf Volume\n", "-:2: usage: pref setf KEY FLOAT\n"},
+        SyntaxCase{"pref get Volume\n", "-:2: usage: pref set KEY INT | pref setf KEY FLOAT | pref print KEY\n"},
+        SyntaxCase{"touch began 1\n", "-:2: usage: touch began|moved|stationary|ended X Y [ID]\n"},
+        SyntaxCase{"face Probe 1 2\n", "-:2: usage: face PATH X Y Z | face PATH PATH\n"},
+        SyntaxCase{"expect log a b\n", "-:2: usage: expect line|noline|log|nolog \"TEXT\"\n"},
+        SyntaxCase{"expect\n",
+                   "-:2: usage: expect pref|scene|timescale|text|active|fill|field|static|line|noline|log|nolog ...\n"},
+        SyntaxCase{"ads rewarded maybe\n", "-:2: usage: ads rewarded ready|none\n"},
+        SyntaxCase{"ads\n", "-:2: usage: ads rewarded ready|none\n"},
         // Numbers the runner could not honour: a cast would wrap them or make them infinite.
         SyntaxCase{"wait 1e30\n", "-:2: wait 1e30 runs more than 2147483647 frames at 60 fps"},
         SyntaxCase{"wait 35791395\n", "-:2: wait 35791395 runs more than 2147483647 frames at 60 fps"},
@@ -376,6 +391,54 @@ TEST_F(RunnerTest, InputLinesSetWhatTheNextFramesRead) {
                          "[log] frame touch2=3@60\n[log] link terms\n"),
               std::string::npos)
         << r.out;
+}
+
+TEST_F(RunnerTest, ClicksPressWhatTheHitTestFindsInTheNextFramesInputStep) {
+    TempDir dir;
+    dir.Write("build.json", R"({"boot": "Boot.json", "scenes": ["Main"]})");
+    auto button = [](const std::string& name, const std::string& rect, const std::string& calls) {
+        return R"({"name": ")" + name + R"(", "components": [
+            {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": )" + rect + R"(},
+            {"type": "Button", "onClick": [)" + calls + "]}]}";
+    };
+    auto say = [](const std::string& probe, const std::string& text) {
+        return R"({"target": ")" + probe + R"(", "component": "RunProbe", "op": "Say", "args": [")" + text + R"("]})";
+    };
+    dir.Write("Boot.json", R"({"nodes": [
+        {"name": "BootProbe", "components": [{"type": "RunProbe"}]},
+        {"name": "BootCanvas", "components": [{"type": "Canvas"}], "children": [
+            )" + button("Offer", "[500, 500, 600, 600]", say("BootProbe", "offer")) + R"(
+        ]}]})");
+    dir.Write("Main.json", R"({"nodes": [
+        {"name": "Probe", "components": [{"type": "RunProbe"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            )" + button("Left", "[0, 0, 200, 100]",
+                        say("Probe", "left") + R"(, {"target": "Canvas/Panel", "component": "Node", "op": "SetActive",
+                                                     "args": [false]})") + R"(,
+            )" + button("Under", "[600, 300, 700, 400]", say("Probe", "under")) + R"(,
+            {"name": "Panel", "components": [
+                {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [400, 200, 900, 500]}, {"type": "Image"}]},
+            )" + button("UnderOffer", "[500, 500, 600, 600]", say("Probe", "under offer")) + R"(
+        ]}]})");
+    RunResult r = RunScript(dir.path,
+                            "click 650 350\n"
+                            "expect noline \"[click] 650 350 ignored: not interactable\"\n"
+                            "frames 1\n"
+                            "expect line \"[click] 650 350 ignored: not interactable\"\n"
+                            "click 1200 700\nclick 550.5 550\nclick 50 50\nframes 1\n"
+                            "expect line \"[click] 1200 700 ignored: nothing there\"\n"
+                            "expect log \"offer\"\nexpect log \"left\"\nexpect active Canvas/Panel false\n"
+                            "click 650 350\nframes 1\nexpect log \"under\"\n"
+                            "expect nolog \"under offer\"\n",
+                            data.path);
+    EXPECT_EQ(r.code, 0) << r.out << r.err;
+
+    RunResult missing = RunScript(dir.path, "click 10\n", data.path);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("-:1: usage: click X Y"), std::string::npos) << missing.err;
+    RunResult word = RunScript(dir.path, "click left 10\n", data.path);
+    EXPECT_EQ(word.code, 2);
+    EXPECT_NE(word.err.find("-:1: bad number for click X: \"left\""), std::string::npos) << word.err;
 }
 
 TEST_F(RunnerTest, MoveAndFaceActInWorldSpace) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/GameTypes.h"
+#include "platform/engine/Reflection.h"
 #include "platform/store/PrefStore.h"
 
 namespace {

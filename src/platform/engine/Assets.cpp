@@ -1,5 +1,7 @@
 #include "platform/engine/Assets.h"
 
+#include "platform/engine/Reflection.h"
+
 namespace engine {
 
 namespace {
@@ -10,6 +12,39 @@ class AssetContext : public ReadContext {
     Assets& GetAssets() override { return *assets; }
     Assets* assets = nullptr;
 };
+// An object holding only the given keys; false (reported) otherwise.
+bool ReadObject(ReadContext& ctx, const json& j, const char* expected, std::initializer_list<const char*> keys) {
+    if (!j.is_object()) return ctx.Error(expected, j), false;
+    bool ok = true;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        bool known = false;
+        std::string names;
+        for (const char* k : keys) {
+            known = known || it.key() == k;
+            names += (names.empty() ? "" : ", ") + std::string(k);
+        }
+        if (!known) {
+            ReadContext::Scope s(ctx, it.key());
+            ctx.ErrorMessage("expected one of " + names + ", found \"" + it.key() + "\"");
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+bool ReadColor(ReadContext& ctx, const json& j, Color& out) {
+    ReadContext::Scope s(ctx, "color");
+    bool ok = j.is_array() && (j.size() == 3 || j.size() == 4);
+    float v[4] = {1, 1, 1, 1};
+    for (size_t i = 0; ok && i < j.size(); ++i) {
+        ok = j[i].is_number() && j[i].get<double>() >= 0 && j[i].get<double>() <= 1;
+        if (ok) v[i] = j[i].get<float>();
+    }
+    if (!ok) return ctx.Error("a colour [r, g, b] or [r, g, b, a], each from 0 to 1", j), false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
 }  // namespace
 
 AudioClip& Assets::AddClip(const std::string& name, float length) {
@@ -22,7 +57,7 @@ AudioClip& Assets::AddClip(const std::string& name, float length) {
 
 Texture& Assets::AddTexture(const std::string& name) {
     auto& slot = textures[name];
-    if (!slot) slot = std::make_unique<Texture>(Texture{name});
+    if (!slot) slot = std::make_unique<Texture>(Texture{name, {}});
     return *slot;
 }
 
@@ -72,9 +107,20 @@ void Assets::Load(const json& j, const std::string& file, std::vector<LoadError>
                 else
                     AddClip(c.key(), c.value().get<float>());
             }
+        } else if (kind == "textures" && v.is_object()) {
+            for (auto t = v.begin(); t != v.end(); ++t) {
+                ReadContext::Scope ts(ctx, t.key());
+                Color color;
+                if (!ReadObject(ctx, t.value(), "an object {\"color\": RGBA}", {"color"}) ||
+                    (t.value().contains("color") && !ReadColor(ctx, t.value()["color"], color)))
+                    continue;
+                AddTexture(t.key()).color = color;
+            }
         } else if (kind == "textures" || kind == "sprites") {
             if (!v.is_array()) {
-                ctx.Error("a list of names", v);
+                ctx.Error(kind == "textures" ? "a list of names or an object {NAME: {\"color\": RGBA}}"
+                                             : "a list of names",
+                          v);
                 continue;
             }
             for (size_t i = 0; i < v.size(); ++i) {
@@ -88,25 +134,42 @@ void Assets::Load(const json& j, const std::string& file, std::vector<LoadError>
             }
         } else if (kind == "materials") {
             if (!v.is_object()) {
-                ctx.Error("an object {NAME: {\"texture\": NAME}}", v);
+                ctx.Error("an object {NAME: {\"texture\": NAME, \"color\": RGBA, \"offset\": [X, Y]}}", v);
                 continue;
             }
             for (auto m = v.begin(); m != v.end(); ++m) {
                 ReadContext::Scope ms(ctx, m.key());
-                const Texture* tex = nullptr;
-                if (m.value().is_object() && m.value().contains("texture")) {
-                    ReadContext::Scope ts(ctx, "texture");
-                    const json& t = m.value()["texture"];
-                    tex = t.is_string() ? GetTexture(t.get<std::string>()) : nullptr;
-                    if (!tex) {
-                        ctx.Error("the name of a listed texture", t);
-                        continue;
-                    }
-                } else if (!m.value().is_object()) {
-                    ctx.Error("an object {\"texture\": NAME}", m.value());
+                const json& d = m.value();
+                if (!ReadObject(ctx, d, "an object {\"texture\": NAME, \"color\": RGBA, \"offset\": [X, Y]}",
+                                {"texture", "color", "offset"}))
                     continue;
+                const Texture* tex = nullptr;
+                Color color;
+                float offset[2] = {0, 0};
+                bool ok = true;
+                if (d.contains("texture")) {
+                    ReadContext::Scope ts(ctx, "texture");
+                    const json& t = d["texture"];
+                    tex = t.is_string() ? GetTexture(t.get<std::string>()) : nullptr;
+                    if (!tex) ctx.Error("the name of a listed texture", t), ok = false;
                 }
-                AddMaterial(m.key(), tex);
+                if (d.contains("color")) ok = ReadColor(ctx, d["color"], color) && ok;
+                if (d.contains("offset")) {
+                    ReadContext::Scope os(ctx, "offset");
+                    const json& o = d["offset"];
+                    if (o.is_array() && o.size() == 2 && o[0].is_number() && o[1].is_number()) {
+                        offset[0] = o[0].get<float>();
+                        offset[1] = o[1].get<float>();
+                    } else {
+                        ctx.Error("a list [x, y] of numbers", o);
+                        ok = false;
+                    }
+                }
+                if (!ok) continue;
+                Material& mat = AddMaterial(m.key(), tex);
+                mat.color = color;
+                mat.offsetX = offset[0];
+                mat.offsetY = offset[1];
             }
         }
     }

@@ -6,9 +6,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "platform/engine/Reflection.h"
+#include "platform/engine/LoadError.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/fwd.h"
 
 namespace engine {
 
@@ -16,22 +19,32 @@ struct AudioClip {
     std::string name;
     float length = 0;
 };
+struct Color {
+    float r = 1, g = 1, b = 1, a = 1;
+    bool operator==(const Color&) const = default;
+};
 struct Texture {
     std::string name;
+    Color color;
 };
 struct Sprite {
     std::string name;
 };
+// What a renderer wears: its colour times its texture's, the texture shifted by the offset (in
+// texture units, so 1 is a whole turn of a track's scroll).
 struct Material {
     std::string name;
+    Color color;
     const Texture* texture = nullptr;
     float offsetX = 0, offsetY = 0;
 };
 
 class Assets {
    public:
-    // Reads the "assets" object of build.json: {"clips": {NAME: LENGTH}, "textures": [NAME],
-    // "sprites": [NAME], "materials": {NAME: {"texture": NAME}}}.
+    // Reads the "assets" object of build.json: {"clips": {NAME: LENGTH}, "textures": [NAME] or
+    // {NAME: {"color": RGBA}}, "sprites": [NAME], "materials": {NAME: {"texture": NAME, "color":
+    // RGBA, "offset": [X, Y]}}}, every key of a texture or material optional; RGBA is [r, g, b] or
+    // [r, g, b, a], each from 0 to 1.
     void Load(const json& j, const std::string& file, std::vector<LoadError>& errors);
 
     const AudioClip* Clip(const std::string& name) const { return Lookup(clips, name); }
@@ -106,26 +119,5 @@ using ClipRef = AssetRef<const AudioClip>;
 using TextureRef = AssetRef<const Texture>;
 using SpriteRef = AssetRef<const Sprite>;
 using MaterialRef = AssetRef<Material>;
-
-template <class A>
-struct ValueTraits<AssetRef<A>> {
-    using Plain = std::remove_const_t<A>;
-    static const ValueType& Type() {
-        static ValueType t{ValueKind::Asset, std::string("the name of a ") + AssetKindName<Plain>::value};
-        return t;
-    }
-    static bool Read(const json& j, AssetRef<A>& out, ReadContext& ctx) {
-        if (j.is_null()) {
-            out.asset = nullptr;
-            return true;
-        }
-        if (!j.is_string()) return ctx.Error(Type().expected, j), false;
-        const Plain* a = ctx.GetAssets().template Find<Plain>(j.get<std::string>());
-        if (!a) return ctx.Error(std::string("the name of a known ") + AssetKindName<Plain>::value, j), false;
-        out.asset = const_cast<A*>(a);
-        return true;
-    }
-    static json Write(const AssetRef<A>& v) { return v.asset ? json(v.asset->name) : json(nullptr); }
-};
 
 }  // namespace engine

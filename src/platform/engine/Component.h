@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "platform/engine/Object.h"
-#include "platform/engine/Reflection.h"
 #include "platform/engine/Sequence.h"
+#include "platform/engine/fwd.h"
 
 namespace store {
 class PrefStore;
@@ -45,7 +45,7 @@ class Component : public Object {
     // then; dropped when the node is destroyed or the scene ends.
     template <class T>
     void Invoke(void (T::*op)(), double seconds) {
-        ScheduleCall(Class().OpName(op), [op](Component& c) { (static_cast<T&>(c).*op)(); }, seconds);
+        ScheduleCall(OpNameOf(Class(), op), [op](Component& c) { (static_cast<T&>(c).*op)(); }, seconds);
     }
     // Starts a sequence now: it runs up to its first wait before this returns.
     void StartSequence(std::string_view name, Sequence sequence);

@@ -74,6 +74,7 @@ void Engine::Frame() {
     backend->PollInput(input);
     if (backend->QuitRequested()) app.Quit();
     input.BeginFrame();
+    ui.ResolveClicks(*this);
     // The frame's scale, not one a Start has just set: physics must agree with this frame's delta.
     if (clock.FrameTimeScale() > 0) {
         RunPhysicsSteps();

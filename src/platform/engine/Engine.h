@@ -45,6 +45,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Input.h"
+#include "platform/engine/Layout.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Random.h"
@@ -94,6 +95,7 @@ class Engine {
 
     GameClock clock;
     Input input;
+    Ui ui;  // the input step hit-tests its clicks here
     Random rng;
     Physics physics;
     SceneLoader scenes;

@@ -1,5 +1,6 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Layout.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Widgets.h"
 
@@ -8,7 +9,9 @@ namespace engine {
 void Text::Describe(ClassBuilder<Text>& c) { c.Configured("text", &Text::text); }
 
 void Image::Describe(ClassBuilder<Image>& c) {
-    c.Configured("sprite", &Image::sprite).Configured("fillAmount", &Image::fillAmount);
+    c.Configured("sprite", &Image::sprite)
+        .Configured("fillAmount", &Image::fillAmount)
+        .Configured("raycastTarget", &Image::raycastTarget);
 }
 
 void RawImage::Describe(ClassBuilder<RawImage>& c) { c.Configured("texture", &RawImage::texture); }
@@ -16,7 +19,9 @@ void RawImage::Describe(ClassBuilder<RawImage>& c) { c.Configured("texture", &Ra
 void CanvasGroup::Describe(ClassBuilder<CanvasGroup>& c) { c.Configured("alpha", &CanvasGroup::alpha); }
 
 void Button::Describe(ClassBuilder<Button>& c) {
-    c.Configured("interactable", &Button::interactable).Configured("onClick", &Button::onClick);
+    c.Configured("interactable", &Button::interactable)
+        .Configured("raycastTarget", &Button::raycastTarget)
+        .Configured("onClick", &Button::onClick);
 }
 
 bool Button::Press(std::string* whyIgnored) {
@@ -59,11 +64,18 @@ void AudioListener::Describe(ClassBuilder<AudioListener>&) {}
 void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) { c.Configured("material", &MeshRenderer::material); }
 
 Material& MeshRenderer::OwnMaterial() {
-    if (!own) {
+    // A material put on the renderer since the last copy replaces it: the copy must be of what it wears.
+    if (!own || material.asset != own.get()) {
         own = std::make_unique<Material>(material ? *material.asset : Material{});
         material.asset = own.get();
     }
     return *own;
+}
+
+void SetRenderersEnabled(Node& node, bool enabled) {
+    for (const auto& c : node.Components())
+        if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->IsAlive()) r->SetEnabled(enabled);
+    for (const auto& child : node.Children()) SetRenderersEnabled(*child, enabled);
 }
 
 void AnimationEvent::Describe(RecordBuilder<AnimationEvent>& r) {
@@ -101,7 +113,8 @@ void ParticleSystem::Play() {
 
 bool ParticleSystem::IsAlive() const {
     if (!playing) return false;
-    return loop || Clock().Time() - startedAt < double(duration);
+    // Over on the frame a wait of the same length would be due, whatever the rounding of the steps.
+    return loop || Clock().Time() - startedAt < double(duration) - kTimeEpsilon;
 }
 
 void ParticleSystem::OnEnable() {
@@ -141,6 +154,8 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<Image>("Image");
     r.Register<RawImage>("RawImage");
     r.Register<CanvasGroup>("CanvasGroup");
+    r.Register<Canvas>("Canvas");
+    r.Register<RectLayout>("RectLayout");
     r.Register<Button>("Button");
     r.Register<LinkText>("LinkText");
     r.Register<AudioSource>("AudioSource");

@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/engine/Reflection.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/fwd.h"
 
 namespace engine {
 
@@ -12,12 +14,15 @@ namespace engine {
 // that components add and remove at run time.
 class Hook {
    public:
+    // A call of a component's operation, or (component "Node") of a node's own: SetActive, Destroy.
     struct Call {
         Ref<Component> target;
+        Ref<Node> targetNode;  // set for a node's operation, with nodeFn in place of fn
         std::string type;
         std::string op;
-        json args;
+        std::string args;  // as written in the file, compact JSON, printed back by the runner
         BoundCall fn;
+        std::function<void(Node&)> nodeFn;
     };
 
     // Runs every call, then every listener; owner and hookName name the hook in fault lines.
@@ -35,16 +40,6 @@ class Hook {
     };
     std::vector<Call> calls;
     std::vector<Listener> listeners;
-};
-
-template <>
-struct ValueTraits<Hook> {
-    static const ValueType& Type() {
-        static ValueType t{ValueKind::Hook, "a list of calls {\"target\", \"component\", \"op\", \"args\"}"};
-        return t;
-    }
-    static bool Read(const json& j, Hook& out, ReadContext& ctx);
-    static json Write(const Hook& v);
 };
 
 // An event with one string argument (a tapped link's name).

@@ -61,6 +61,9 @@ void Input::BeginFrame() {
         }
     }
     pendingMouse.clear();
+
+    clicks.swap(pendingClicks);
+    pendingClicks.clear();
 }
 
 }  // namespace engine

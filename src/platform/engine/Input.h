@@ -17,6 +17,11 @@ struct Touch {
     float x = 0, y = 0;
 };
 
+// A click (or a tap of the window) in reference-screen coordinates, y down.
+struct ClickEvent {
+    float x = 0, y = 0;
+};
+
 // Keys, axes, touches and mouse buttons as the current frame reads them. A backend (the script
 // runner, later the window) queues changes between frames; BeginFrame applies them.
 class Input {
@@ -29,6 +34,8 @@ class Input {
     bool GetMouseButton(int button) const { return mouseHeld.count(button) > 0; }
     bool GetMouseButtonDown(int button) const { return mouseDown.count(button) > 0; }
     bool GetMouseButtonUp(int button) const { return mouseUp.count(button) > 0; }
+    // This frame's clicks, in the order they came; the input step hit-tests and presses them.
+    const std::vector<ClickEvent>& Clicks() const { return clicks; }
 
     // Queued from outside, read from the next frame on.
     void QueueKey(const std::string& code, bool isDown);
@@ -36,6 +43,7 @@ class Input {
     void SetAxis(const std::string& name, float value) { pendingAxes[name] = value; }
     void QueueTouch(TouchPhase phase, float x, float y, int id);
     void QueueMouse(int button, bool isDown);
+    void QueueClick(float x, float y) { pendingClicks.push_back({x, y}); }
 
     void BeginFrame();
 
@@ -51,6 +59,7 @@ class Input {
     std::vector<Touch> touches, pendingTouches;
     std::set<int> mouseHeld, mouseDown, mouseUp;
     std::vector<std::pair<int, bool>> pendingMouse;
+    std::vector<ClickEvent> clicks, pendingClicks;
 };
 
 }  // namespace engine

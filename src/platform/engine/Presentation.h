@@ -7,6 +7,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Hook.h"
+#include "platform/engine/Math.h"
 
 namespace engine {
 
@@ -14,12 +15,16 @@ class MeshRenderer : public Component {
    public:
     static void Describe(ClassBuilder<MeshRenderer>& c);
     MaterialRef material;
-    // A renderer's own copy of its material (the track scroll moves only this tank's texture).
+    // A renderer's own copy of its material (the track scroll moves only this tank's texture), made
+    // on first use and again after another material is put on the renderer.
     Material& OwnMaterial();
 
    private:
     std::unique_ptr<Material> own;
 };
+
+// Switches every renderer of the node and of all its children, inactive ones too, on or off.
+void SetRenderersEnabled(Node& node, bool enabled);
 
 // An event of an animation state: its hook runs when the state has played for `time` seconds.
 struct AnimationEvent {

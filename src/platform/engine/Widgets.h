@@ -21,6 +21,8 @@ class Image : public Component {
     static void Describe(ClassBuilder<Image>& c);
     SpriteRef sprite;
     float fillAmount = 1;
+    // Whether the image takes taps over its rect (and so blocks what lies under it).
+    bool raycastTarget = true;
 };
 
 class RawImage : public Component {
@@ -39,6 +41,8 @@ class Button : public Component {
    public:
     static void Describe(ClassBuilder<Button>& c);
     bool interactable = true;
+    // Whether the button takes taps over its rect; one that is not interactable still stops them.
+    bool raycastTarget = true;
     Hook onClick;
     // Presses the button as a finger would; false (with the reason) when the press does nothing.
     bool Press(std::string* whyIgnored = nullptr);

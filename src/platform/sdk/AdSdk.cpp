@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/sdk/SdkText.h"
+#include "platform/engine/Reflection.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "platform/sdk/AnalyticsService.h"
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Reflection.h"
 
 void AnalyticsService::Describe(engine::ClassBuilder<AnalyticsService>& c) {
     c.Static("Instance", &Instance)

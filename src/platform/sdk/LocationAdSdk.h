@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Enums.h"
 
 // The second advertising SDK's stand-in: interstitials cached and shown at a named location, and
 // the nineteen callbacks it reports through. Like AdSdk it caches after a delay of unscaled time

@@ -1,6 +1,7 @@
 #include "platform/sdk/ToastService.h"
 
 #include "platform/engine/Node.h"
+#include "platform/engine/Reflection.h"
 
 void ToastService::Describe(engine::ClassBuilder<ToastService>& c) {
     c.Static("Instance", &Instance).Op("ShowToast", &ToastService::ShowToast);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Enums.h"
 
 // The device's short on-screen message, as a stand-in: each toast prints "[toast] TEXT" and is
 // kept. It lives in the boot scene; game code reaches it through Instance and shows nothing

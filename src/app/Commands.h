@@ -1,0 +1,29 @@
+#pragma once
+
+// The runner's commands, one row each. A new command is a new row, with its parse and run functions
+// beside the table in Commands.cpp; the parser finds the row of each line and the runner runs it.
+
+#include <span>
+#include <string>
+
+namespace app {
+
+struct Command;
+class ScriptParser;
+class Runner;
+
+struct CommandSpec {
+    const char* name;  // first word: wait, print, expect, ...
+    const char* verb;  // second word, "" for a command without one
+    const char* args;  // the rest of its usage: "PATH TYPE.FIELD"
+    // Checks the line's arguments and fills the Command; runs when the whole script is read, before anything runs.
+    void (*parse)(ScriptParser& p, Command& c);
+    void (*run)(Runner& r, const Command& c);
+    const char* help;  // one line; README.md's command table shows (Usage, help) of every row, in table order
+};
+
+std::span<const CommandSpec> CommandTable();
+// "print field PATH TYPE.FIELD"
+std::string Usage(const CommandSpec& spec);
+
+}  // namespace app

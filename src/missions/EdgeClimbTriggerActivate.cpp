@@ -1,0 +1,7 @@
+#include "missions/EdgeClimbTriggerActivate.h"
+
+void EdgeClimbTriggerActivate::Describe(engine::ClassBuilder<EdgeClimbTriggerActivate>& c) {
+    c.Configured("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
+}
+
+void EdgeClimbTriggerActivate::OnTriggerEnter(engine::Collider&) { triggerToActivate->SetEnabled(true); }

@@ -1,0 +1,3 @@
+#include "missions/ObjectSpawner.h"
+
+void ObjectSpawner::Describe(engine::ClassBuilder<ObjectSpawner>&) {}

@@ -1,0 +1,206 @@
+#include "platform/engine/Layout.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/engine/Engine.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/Widgets.h"
+
+namespace engine {
+
+namespace {
+
+bool ReadNumbers(const json& j, float* out, size_t n) {
+    if (!j.is_array() || j.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return false;
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+
+}  // namespace
+
+const ValueType& ValueTraits<UiSize>::Type() {
+    static ValueType t{ValueKind::List, "a list [width, height] of numbers above 0", &TypeOf<float>()};
+    return t;
+}
+
+bool ValueTraits<UiSize>::Read(const json& j, UiSize& out, ReadContext& ctx) {
+    float v[2];
+    if (!ReadNumbers(j, v, 2) || !(v[0] > 0) || !(v[1] > 0)) return ctx.Error(Type().expected, j), false;
+    out = {v[0], v[1]};
+    return true;
+}
+
+json ValueTraits<UiSize>::Write(UiSize v) { return json::array({v.width, v.height}); }
+
+const ValueType& ValueTraits<UiEdges>::Type() {
+    static ValueType t{ValueKind::List, "a list [left, top, right, bottom] of numbers", &TypeOf<float>()};
+    return t;
+}
+
+bool ValueTraits<UiEdges>::Read(const json& j, UiEdges& out, ReadContext& ctx) {
+    float v[4];
+    if (!ReadNumbers(j, v, 4)) return ctx.Error(Type().expected, j), false;
+    out = {v[0], v[1], v[2], v[3]};
+    return true;
+}
+
+json ValueTraits<UiEdges>::Write(const UiEdges& v) { return json::array({v.left, v.top, v.right, v.bottom}); }
+
+const ValueType& ValueTraits<UiAnchors>::Type() {
+    static ValueType t{ValueKind::List, "a list [left, top, right, bottom] of numbers from 0 to 1", &TypeOf<float>()};
+    return t;
+}
+
+bool ValueTraits<UiAnchors>::Read(const json& j, UiAnchors& out, ReadContext& ctx) {
+    float v[4];
+    bool ok = ReadNumbers(j, v, 4);
+    for (size_t i = 0; ok && i < 4; ++i) ok = v[i] >= 0 && v[i] <= 1;
+    if (!ok) return ctx.Error(Type().expected, j), false;
+    out = {{v[0], v[1], v[2], v[3]}};
+    return true;
+}
+
+json ValueTraits<UiAnchors>::Write(const UiAnchors& v) { return ValueTraits<UiEdges>::Write(v); }
+
+CanvasFit CanvasFit::Of(UiSize canvas, UiSize screen) {
+    CanvasFit f;
+    if (canvas.width <= 0 || canvas.height <= 0) return f;
+    f.scale = std::min(screen.width / canvas.width, screen.height / canvas.height);
+    f.offsetX = (screen.width - canvas.width * f.scale) / 2;
+    f.offsetY = (screen.height - canvas.height * f.scale) / 2;
+    return f;
+}
+
+void CanvasFit::ToCanvas(float& x, float& y) const {
+    if (scale <= 0) return;
+    x = (x - offsetX) / scale;
+    y = (y - offsetY) / scale;
+}
+
+void CanvasFit::ToScreen(float& x, float& y) const {
+    x = x * scale + offsetX;
+    y = y * scale + offsetY;
+}
+
+void Canvas::Describe(ClassBuilder<Canvas>& c) {
+    c.Configured("referenceSize", &Canvas::referenceSize).Configured("worldSpace", &Canvas::worldSpace);
+}
+
+void RectLayout::Describe(ClassBuilder<RectLayout>& c) {
+    c.Configured("anchors", &RectLayout::anchors).Configured("offsets", &RectLayout::offsets);
+}
+
+UiRect RectLayout::Place(const UiRect& p) const {
+    float w = p.Width(), h = p.Height();
+    return {p.left + anchors.left * w + offsets.left, p.top + anchors.top * h + offsets.top,
+            p.left + anchors.right * w + offsets.right, p.top + anchors.bottom * h + offsets.bottom};
+}
+
+const Canvas* CanvasOf(const Node& node) {
+    for (const Node* n = &node; n; n = n->Parent())
+        if (const auto* c = n->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+std::optional<UiRect> RectOf(const Node& node) {
+    if (const auto* c = node.GetComponent<Canvas>()) return c->Rect();
+    if (!node.Parent()) return std::nullopt;
+    std::optional<UiRect> parent = RectOf(*node.Parent());
+    if (!parent) return std::nullopt;
+    const auto* layout = node.GetComponent<RectLayout>();
+    return layout ? layout->Place(*parent) : *parent;
+}
+
+namespace {
+
+// A disabled Canvas draws nothing and takes no taps; a disabled CanvasGroup has no effect.
+void CollectTree(Node& node, const Canvas* canvas, const UiRect& parentRect, float alpha, std::vector<UiItem>& out) {
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    UiRect rect = parentRect;
+    if (const auto* own = node.GetComponent<Canvas>()) {
+        if (!own->IsEnabled()) return;
+        canvas = own;
+        rect = own->Rect();
+    } else if (canvas) {
+        if (const auto* layout = node.GetComponent<RectLayout>()) rect = layout->Place(parentRect);
+    }
+    if (const auto* group = node.GetComponent<CanvasGroup>(); group && group->IsEnabled()) alpha *= group->alpha;
+    if (canvas) {
+        if (alpha <= 0) return;
+        out.push_back({&node, canvas, rect, alpha});
+    }
+    for (const auto& child : node.Children()) CollectTree(*child, canvas, rect, alpha, out);
+}
+
+bool TakesTaps(const Node& node) {
+    if (const auto* b = node.GetComponent<Button>(); b && b->raycastTarget) return true;
+    const auto* image = node.GetComponent<Image>();
+    return image && image->IsEnabled() && image->raycastTarget;
+}
+
+std::string FormatCoordinate(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+void Ui::Collect(const Engine& engine, std::vector<UiItem>& out) const {
+    out.clear();
+    for (const auto* list : {&engine.Roots(), &engine.Survivors()})
+        for (const auto& root : *list) CollectTree(*root, nullptr, {}, 1, out);
+}
+
+UiHit Ui::HitTest(const Engine& engine, float x, float y, UiSize screen) const {
+    UiHit hit;
+    for (auto it = overlays.rbegin(); it != overlays.rend(); ++it)
+        if ((*it)->Covers(x, y)) {
+            hit.overlay = *it;
+            return hit;
+        }
+    std::vector<UiItem> items;
+    Collect(engine, items);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (it->canvas->worldSpace || !TakesTaps(*it->node)) continue;
+        float cx = x, cy = y;
+        CanvasFit::Of(it->canvas->referenceSize, screen).ToCanvas(cx, cy);
+        if (!it->rect.Contains(cx, cy)) continue;
+        hit.node = it->node;
+        hit.button = it->node->GetComponent<Button>();
+        return hit;
+    }
+    return hit;
+}
+
+ClickOutcome Ui::Click(Engine& engine, float x, float y, UiSize screen) {
+    UiHit hit = HitTest(engine, x, y, screen);
+    if (hit.overlay) {
+        bool pressed = false;
+        engine.Guard("ScreenOverlay", "Tap", [&] { pressed = hit.overlay->Tap(x, y); });
+        return pressed ? ClickOutcome::Pressed : ClickOutcome::NotInteractable;
+    }
+    if (!hit.node) return ClickOutcome::NothingThere;
+    return hit.button && hit.button->Press() ? ClickOutcome::Pressed : ClickOutcome::NotInteractable;
+}
+
+void Ui::ResolveClicks(Engine& engine) {
+    for (const ClickEvent& c : engine.input.Clicks()) {
+        ClickOutcome outcome = Click(engine, c.x, c.y);
+        if (outcome == ClickOutcome::Pressed) continue;
+        engine.Print("[click] " + FormatCoordinate(c.x) + " " + FormatCoordinate(c.y) +
+                     " ignored: " + (outcome == ClickOutcome::NothingThere ? "nothing there" : "not interactable"));
+    }
+}
+
+void Ui::AddOverlay(ScreenOverlay& overlay) {
+    if (std::find(overlays.begin(), overlays.end(), &overlay) == overlays.end()) overlays.push_back(&overlay);
+}
+
+void Ui::RemoveOverlay(ScreenOverlay& overlay) { std::erase(overlays, &overlay); }
+
+}  // namespace engine

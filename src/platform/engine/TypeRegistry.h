@@ -1,0 +1,57 @@
+#pragma once
+
+// Lookup: every registered component class by name and by C++ type. The engine's own types are
+// there from the start; each game folder registers its own.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/engine/ClassDescription.h"
+
+namespace engine {
+
+class TypeRegistry {
+   public:
+    static TypeRegistry& Global();
+
+    template <class T>
+    ClassInfo& Register(std::string name);
+
+    const ClassInfo* Find(std::string_view name) const;
+    const ClassInfo* Find(std::type_index type) const;
+    const std::vector<std::unique_ptr<ClassInfo>>& All() const;
+    // Name of a declared class, described or not (descriptions may refer to later classes).
+    const std::string* NameOf(std::type_index type) const;
+
+   private:
+    void Add(std::unique_ptr<ClassInfo> info, std::function<void(ClassInfo&)> describe);
+    void DescribePending() const;
+    std::vector<std::unique_ptr<ClassInfo>> classes;
+    mutable std::vector<std::pair<ClassInfo*, std::function<void(ClassInfo&)>>> pending;
+    std::map<std::string, ClassInfo*, std::less<>> byName;
+    std::map<std::type_index, ClassInfo*> byType;
+};
+
+template <class T>
+ClassInfo& TypeRegistry::Register(std::string name) {
+    // Registering never describes: a description may name classes registered after it.
+    if (auto it = byType.find(std::type_index(typeid(T))); it != byType.end()) return *it->second;
+    auto info = std::make_unique<ClassInfo>();
+    info->name = std::move(name);
+    info->type = typeid(T);
+    if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
+    ClassInfo& ref = *info;
+    Add(std::move(info), [](ClassInfo& c) {
+        AddEnabledField(c);
+        ClassBuilder<T> b(c);
+        T::Describe(b);
+    });
+    return ref;
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+#include "platform/kits/PathFollowerKit.h"
+
+#include "platform/engine/Node.h"
+#include "platform/engine/Reflection.h"
+
+namespace PathFollowerKit {
+
+void PathFollower::Describe(engine::ClassBuilder<PathFollower>& c) {
+    c.Configured("points", &PathFollower::points)
+        .Configured("relative", &PathFollower::relative)
+        .Configured("speed", &PathFollower::speed)
+        .Configured("loop", &PathFollower::loop)
+        .Configured("isMoving", &PathFollower::isMoving)
+        .Field("targetIndex", &PathFollower::targetIndex)
+        .Field("finished", &PathFollower::finished)
+        .Op("Stop", &PathFollower::Stop)
+        .Op("Resume", &PathFollower::Resume);
+}
+
+void PathFollower::Start() { origin = GetNode().WorldPosition(); }
+
+void PathFollower::PhysicsStep(float dt) {
+    if (!isMoving || finished || points.empty() || !(speed > 0)) return;
+    if (targetIndex < 0 || size_t(targetIndex) >= points.size()) targetIndex = 0;
+    engine::Node& node = GetNode();
+    engine::Vec3 pos = node.WorldPosition();
+    engine::Vec3 heading{};
+    float left = speed * dt;
+    // A step passes at most every point once, so a path of coincident points cannot spin forever.
+    for (size_t visited = 0; left > 0 && visited <= points.size(); ++visited) {
+        engine::Vec3 target = PointAt(size_t(targetIndex));
+        engine::Vec3 to = target - pos;
+        float dist = engine::Length(to);
+        if (dist > 0) heading = to;
+        if (dist > left) {
+            pos += to * (left / dist);
+            break;
+        }
+        pos = target;
+        left -= dist;
+        if (size_t(targetIndex) + 1 < points.size()) {
+            ++targetIndex;
+        } else if (loop) {
+            targetIndex = 0;
+        } else {
+            finished = true;
+            break;
+        }
+    }
+    node.SetWorldPosition(pos);
+    // Turns about the vertical only, so a unit stays upright on a path that climbs.
+    if (heading.x != 0 || heading.z != 0) node.LookAt({pos.x + heading.x, pos.y, pos.z + heading.z});
+}
+
+}  // namespace PathFollowerKit

@@ -1,0 +1,378 @@
+#include "platform/kits/WeaponKit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameTypes.h"
+#include "tests/platform/engine/EngineFixture.h"
+
+namespace {
+
+using Logs = std::vector<std::string>;
+
+// Logs "NODE hit by OTHER for DAMAGE" when something carrying damage enters it, as a target does.
+class HitLog : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<HitLog>&) {}
+
+   protected:
+    void OnTriggerEnter(engine::Collider& other) override {
+        if (auto* d = other.GetNode().GetComponent<WeaponKit::Damage>())
+            Log(GetNode().Name() + " hit by " + other.GetNode().Name() + " for " + std::to_string(d->damage));
+    }
+};
+
+// A gun on a tank at the origin, firing along +z. The shell flies 0.5 a frame (30 per second at
+// 1/60 s) for one second. The tank's trigger reaches 2 from its centre, its solid body 1.
+const char* kShellTemplate = R"("Shell": {"name": "Shell", "tag": "Bullet", "components": [
+        {"type": "SphereCollider", "radius": 0.25},
+        {"type": "WeaponKit::Projectile", "speed": 30, "lifeTime": 1},
+        {"type": "WeaponKit::Damage", "damage": 40}]})";
+
+std::string TankScene(const std::string& gunFields, const std::string& others = "") {
+    return R"({"nodes": [
+        {"name": "Players", "children": [
+          {"name": "Tank", "components": [
+              {"type": "SphereCollider", "isTrigger": true, "radius": 2},
+              {"type": "HitLog"}],
+           "children": [
+              {"name": "Body", "components": [{"type": "SphereCollider", "radius": 1}, {"type": "HitLog"}]},
+              {"name": "Gun", "components": [{"type": "WeaponKit::GunLauncher", "projectile": "Shell")" +
+           gunFields + R"(}]}]}]})" + others + R"(],
+      "templates": {)" + kShellTemplate + "}}";
+}
+
+std::string Wall(const std::string& name, float z, float x = 0, bool active = true) {
+    return R"(, {"name": ")" + name + R"(", "active": )" + (active ? "true" : "false") + R"(, "position": [)" +
+           std::to_string(x) + ", 0, " + std::to_string(z) +
+           R"(], "components": [{"type": "BoxCollider", "size": [4, 4, 1]}, {"type": "HitLog"}]})";
+}
+
+class WeaponKitTest : public enginetest::EngineFixture {
+   protected:
+    WeaponKitTest() {
+        RegisterGameTypes(engine::TypeRegistry::Global());
+        engine::TypeRegistry::Global().Register<HitLog>("HitLog");
+    }
+    ~WeaponKitTest() override { WeaponKit::Projectile::IsTarget = nullptr; }
+
+    void BootScene(const std::string& text) {
+        AddScene("Main", text);
+        Boot();
+    }
+    WeaponKit::GunLauncher& Gun() { return *NodeAt("Gun").GetComponent<WeaponKit::GunLauncher>(); }
+    // Fires between frames, as a button press does, and hands back the shell.
+    engine::Ref<engine::Node> FireShell() {
+        size_t before = eng->Roots().size();
+        EXPECT_TRUE(Gun().Fire());
+        EXPECT_EQ(eng->Roots().size(), before + 1);
+        return eng->Roots().back().get();
+    }
+    static float Z(const engine::Ref<engine::Node>& n) { return n->WorldPosition().z; }
+};
+
+TEST_F(WeaponKitTest, FireRateHoldsTheNextShotUntilItsIntervalHasPassed) {
+    BootScene(TankScene(R"(, "fireRate": 1, "Ch_Type": "Enemy")"));
+    eng->Frame();
+    EXPECT_TRUE(Gun().Fire());
+    EXPECT_FALSE(Gun().Fire()) << "a second request in the same moment";
+    EXPECT_FALSE(Gun().lastShotFired);
+    eng->Frames(59);
+    EXPECT_NEAR(Gun().Cooldown(), 1.0 / 60, 1e-6);
+    EXPECT_FALSE(Gun().Fire()) << "59/60 of the interval";
+    eng->Frame();
+    EXPECT_EQ(Gun().Cooldown(), 0.0f);
+    EXPECT_TRUE(Gun().Fire()) << "the full interval";
+    EXPECT_TRUE(Gun().lastShotFired);
+    EXPECT_EQ(Gun().shots, 2);
+}
+
+TEST_F(WeaponKitTest, AmmunitionIsSpentByTheGamesRule) {
+    struct Case {
+        const char* name;
+        const char* owner;
+        bool unlimited;
+        int stored;  // "missile" in the store
+        int requests;
+        int fired, countAfter, storedAfter;
+        bool emptyAfter;
+    };
+    const Case cases[] = {
+        {"limited player gun spends the store", "Player", false, 3, 4, 3, 0, 0, true},
+        {"no ammunition fires nothing", "Player", false, 0, 2, 0, 0, 0, true},
+        {"unlimited player gun with an empty store", "Player", true, 0, 3, 3, 0, 0, false},
+        {"unlimited player gun still lowers the store", "Player", true, 2, 3, 3, 0, 0, false},
+        {"enemy gun fires from its own supply", "Enemy", false, 5, 3, 3, 9997, 5, false},
+        {"unlimited enemy gun never spends", "Enemy", true, 5, 3, 3, 10000, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library = engine::SceneLibrary();
+        prefs = store::PrefStore::OpenInMemory();
+        prefs->SetInt("missile", c.stored);
+        BootScene(TankScene(std::string(R"(, "fireRate": 0.1, "WeaponName": "missile", "ammoCount": 50, "Ch_Type": ")") +
+                            c.owner + "\"" + (c.unlimited ? R"(, "unlimitedAmmo": true)" : "")));
+        eng->Frame();
+        int fired = 0;
+        for (int i = 0; i < c.requests; ++i) {
+            fired += Gun().Fire() ? 1 : 0;
+            eng->Frames(6);
+        }
+        EXPECT_EQ(fired, c.fired);
+        EXPECT_EQ(Gun().ammoCount, c.countAfter);
+        EXPECT_EQ(prefs->GetInt("missile"), c.storedAfter);
+        EXPECT_EQ(Gun().IsEmpty(), c.emptyAfter);
+        EXPECT_EQ(prefs->GetInt("bullets"), 0) << "only its own kind";
+        eng.reset();
+    }
+}
+
+TEST_F(WeaponKitTest, PlayerGunMirrorsTheStoreEveryFrame) {
+    prefs->SetInt("laser", 2);
+    BootScene(TankScene(R"(, "WeaponName": "laser", "ammoCount": 50)"));
+    EXPECT_EQ(Gun().ammoCount, 2) << "taken at start";
+    eng->Frame();
+    prefs->SetInt("laser", 7);
+    eng->Frame();
+    EXPECT_EQ(Gun().ammoCount, 7) << "a pick-up shows at once";
+    prefs->SetInt("laser", 0);
+    eng->Frame();
+    EXPECT_TRUE(Gun().IsEmpty());
+    EXPECT_FALSE(Gun().Fire());
+}
+
+TEST_F(WeaponKitTest, ShellFliesStraightAtItsSpeedAndGoesAtTheEndOfItsLife) {
+    BootScene(TankScene(R"(, "Ch_Type": "Enemy")"));
+    NodeAt("Tank").localRotation = engine::Quat::FromEuler({0, 90, 0});  // facing +x
+    eng->Frame();
+    engine::Ref<engine::Node> shell = FireShell();
+    EXPECT_EQ(shell->Tag(), "Bullet");
+    eng->Frames(10);
+    EXPECT_NEAR(shell->WorldPosition().x, 5.0f, 1e-4f);
+    EXPECT_NEAR(shell->WorldPosition().z, 0.0f, 1e-4f);
+    NodeAt("Tank").localRotation = {};
+    eng->Frames(10);
+    EXPECT_NEAR(shell->WorldPosition().x, 10.0f, 1e-4f) << "the gun turning later does not steer it";
+    eng->Frames(39);
+    ASSERT_TRUE(shell) << "59 of its 60 frames";
+    eng->Frame();
+    EXPECT_FALSE(shell) << "one second of life";
+    EXPECT_EQ(Gun().Range(), 30.0f);
+    EXPECT_TRUE(TakeLogs().empty());
+}
+
+TEST_F(WeaponKitTest, ShellStopsAtTheFirstSolidOrTargetAndPassesOtherTriggers) {
+    struct Case {
+        const char* name;
+        std::string others;
+        bool nameZoneATarget;
+        Logs hits;
+        bool removed;
+    };
+    const std::string zone = R"(, {"name": "Zone", "position": [0, 0, 10], "components": [
+        {"type": "SphereCollider", "isTrigger": true, "radius": 1}, {"type": "HitLog"}]})";
+    const std::string unit = R"(, {"name": "Unit", "position": [0, 0, 10], "components": [
+        {"type": "SphereCollider", "isTrigger": true, "radius": 1.5}, {"type": "SphereCollider", "radius": 1},
+        {"type": "HitLog"}]})";
+    const Case cases[] = {
+        {"a wall", Wall("Wall", 10), false, {"Wall hit by Shell for 40"}, true},
+        {"a solid with a trigger hears one hit", unit, false, {"Unit hit by Shell for 40"}, true},
+        {"a trigger that is no target lets it pass", zone, false, {"Zone hit by Shell for 40"}, false},
+        {"a trigger the game names a target", zone, true, {"Zone hit by Shell for 40"}, true},
+        {"two walls reached in one step: one hit", Wall("Left", 10, -1.5f) + Wall("Right", 10, 1.5f), false, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library = engine::SceneLibrary();
+        WeaponKit::Projectile::IsTarget = nullptr;
+        if (c.nameZoneATarget) WeaponKit::Projectile::IsTarget = [](const engine::Node& n) { return n.Name() == "Zone"; };
+        BootScene(TankScene(R"(, "Ch_Type": "Enemy")", c.others));
+        eng->Frame();
+        engine::Ref<engine::Node> shell = FireShell();
+        eng->Frames(30);
+        Logs logs = TakeLogs();
+        if (c.hits.empty())
+            EXPECT_EQ(logs.size(), 1u) << (logs.empty() ? "" : logs[0]);
+        else
+            EXPECT_EQ(logs, c.hits);
+        EXPECT_EQ(!shell, c.removed);
+        if (!c.removed && shell) EXPECT_GT(Z(shell), 14.0f) << "flew on";
+        eng.reset();
+    }
+    EXPECT_TRUE(Errors().empty());
+}
+
+TEST_F(WeaponKitTest, ShellIsRemovedInTheFrameItHitsAndNotBefore) {
+    // The wall's near face is at z 9.5; the shell's front (radius 0.25) reaches it at z 9.25, the
+    // 19th step.
+    BootScene(TankScene(R"(, "Ch_Type": "Enemy")", Wall("Wall", 10)));
+    eng->Frame();
+    engine::Ref<engine::Node> shell = FireShell();
+    eng->Frames(18);
+    ASSERT_TRUE(shell);
+    EXPECT_TRUE(TakeLogs().empty());
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"Wall hit by Shell for 40"}));
+    EXPECT_FALSE(shell);
+}
+
+TEST_F(WeaponKitTest, TargetHearsTheHitWhicheverSideTheContactReachesFirst) {
+    // A wall that comes after the shell is told of the contact after it: the shell must still be
+    // there to be told about.
+    BootScene(TankScene(R"(, "Ch_Type": "Enemy")", Wall("Wall", 10, 0, false)));
+    eng->Frame();
+    engine::Ref<engine::Node> shell = FireShell();
+    eng->Frames(8);
+    for (const auto& root : eng->Roots())
+        if (root->Name() == "Wall") root->SetActive(true);
+    eng->Frames(22);
+    EXPECT_EQ(TakeLogs(), (Logs{"Wall hit by Shell for 40"}));
+    EXPECT_FALSE(shell);
+}
+
+TEST_F(WeaponKitTest, ShellNeverHitsItsShooter) {
+    struct Case {
+        const char* name;
+        std::string gunFields;
+    };
+    const Case cases[] = {
+        {"shooter found as the highest node with a collider", R"(, "Ch_Type": "Enemy")"},
+        {"shooter named", R"(, "Ch_Type": "Enemy", "shooter": "Players/Tank")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library = engine::SceneLibrary();
+        BootScene(TankScene(c.gunFields, Wall("Wall", 10)));
+        EXPECT_EQ(&Gun().ShooterNode(), &NodeAt("Tank"));
+        eng->Frame();
+        engine::Ref<engine::Node> shell = FireShell();
+        EXPECT_TRUE(shell->GetComponent<WeaponKit::Projectile>()->LeavingShooter());
+        eng->Frames(5);
+        EXPECT_FALSE(shell->GetComponent<WeaponKit::Projectile>()->LeavingShooter()) << "clear of the tank's trigger";
+        eng->Frames(25);
+        EXPECT_EQ(TakeLogs(), (Logs{"Wall hit by Shell for 40"})) << "neither the tank nor its body heard it";
+        eng.reset();
+    }
+}
+
+TEST_F(WeaponKitTest, ShooterCatchingUpWithItsShellDoesNotStopIt) {
+    BootScene(TankScene(R"(, "Ch_Type": "Enemy")"));
+    eng->Frame();
+    engine::Ref<engine::Node> shell = FireShell();
+    eng->Frames(8);
+    NodeAt("Tank").localPosition = {0, 0, Z(shell) + 0.5f};
+    eng->Frames(2);
+    ASSERT_TRUE(shell);
+    EXPECT_FALSE(shell->GetComponent<WeaponKit::Projectile>()->spent);
+}
+
+TEST_F(WeaponKitTest, ShellOutlivesItsShooter) {
+    struct Case {
+        const char* name;
+        int framesBeforeDestroy;
+    };
+    const Case cases[] = {{"destroyed while the shell is still inside it", 0}, {"destroyed after it left", 8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library = engine::SceneLibrary();
+        BootScene(TankScene(R"(, "Ch_Type": "Enemy")", Wall("Wall", 10)));
+        eng->Frame();
+        engine::Ref<engine::Node> shell = FireShell();
+        eng->Frames(c.framesBeforeDestroy);
+        NodeAt("Tank").Destroy();
+        eng->Frames(4);
+        ASSERT_TRUE(shell);
+        EXPECT_FALSE(shell->GetComponent<WeaponKit::Projectile>()->shooter);
+        eng->Frames(26);
+        EXPECT_EQ(TakeLogs(), (Logs{"Wall hit by Shell for 40"}));
+        EXPECT_FALSE(shell);
+        EXPECT_TRUE(Errors().empty());
+        eng.reset();
+    }
+}
+
+TEST_F(WeaponKitTest, PausedGameHoldsGunsAndShells) {
+    BootScene(TankScene(R"(, "fireRate": 1, "Ch_Type": "Enemy")", Wall("Wall", 10)));
+    eng->Frame();
+    engine::Ref<engine::Node> shell = FireShell();
+    eng->Frames(6);
+    float z = Z(shell);
+    double age = shell->GetComponent<WeaponKit::Projectile>()->age;
+    float cooldown = Gun().Cooldown();
+    eng->clock.SetTimeScale(0);
+    eng->Frames(120);
+    EXPECT_EQ(Z(shell), z);
+    EXPECT_EQ(shell->GetComponent<WeaponKit::Projectile>()->age, age);
+    EXPECT_EQ(Gun().Cooldown(), cooldown);
+    EXPECT_FALSE(Gun().Fire());
+    EXPECT_EQ(Gun().shots, 1);
+    eng->clock.SetTimeScale(1);
+    eng->Frame();
+    EXPECT_NEAR(Z(shell), z + 0.5f, 1e-4f);
+}
+
+TEST_F(WeaponKitTest, ControllerMakesOneLauncherCurrentAndHidesTheOthers) {
+    AddScene("Main", R"({"nodes": [
+        {"name": "Tank", "components": [{"type": "SphereCollider", "radius": 1},
+            {"type": "WeaponKit::WeaponController", "launchers": ["Tank/G0", "Tank/G1", "Tank/G2"], "currentIndex": 1}],
+         "children": [
+            {"name": "G0", "components": [{"type": "WeaponKit::GunLauncher", "projectile": "Shell", "Ch_Type": "Enemy"}]},
+            {"name": "G1", "components": [{"type": "WeaponKit::GunLauncher", "projectile": "Shell", "Ch_Type": "Enemy"}]},
+            {"name": "G2", "components": [{"type": "WeaponKit::GunLauncher", "projectile": "Shell", "Ch_Type": "Enemy"}]}]}],
+      "templates": {)" + std::string(kShellTemplate) + "}}");
+    Boot();
+    eng->Frame();
+    auto& wc = *NodeAt("Tank").GetComponent<WeaponKit::WeaponController>();
+    auto gun = [&](int i) { return wc.launchers[size_t(i)].Get(); };
+    auto shown = [&] {
+        std::string s;
+        for (int i = 0; i < 3; ++i) s += gun(i)->GetNode().ActiveSelf() ? "1" : "0";
+        return s;
+    };
+    EXPECT_EQ(shown(), "010");
+    EXPECT_EQ(&wc.Current(), gun(1));
+    EXPECT_TRUE(wc.Launch());
+    EXPECT_EQ(gun(1)->shots, 1);
+    EXPECT_FALSE(gun(0)->Fire()) << "a launcher not in use does not fire";
+
+    wc.Select(2);
+    EXPECT_EQ(shown(), "001");
+    wc.Select(3);
+    EXPECT_EQ(wc.currentIndex, 0) << "beyond the list";
+    EXPECT_EQ(shown(), "100");
+    wc.Select(-1);
+    EXPECT_EQ(wc.currentIndex, 0);
+
+    wc.hideUnused = false;
+    wc.Select(1);
+    EXPECT_EQ(shown(), "110") << "the one in use is shown; the others are left as they were";
+    EXPECT_FALSE(gun(0)->IsEnabled());
+    EXPECT_TRUE(gun(1)->IsEnabled());
+    eng->Frames(60);
+    EXPECT_TRUE(wc.Launch());
+    EXPECT_FALSE(gun(0)->Fire());
+}
+
+TEST_F(WeaponKitTest, ControllerWithoutLaunchersReportsTheFault) {
+    AddScene("Main", R"({"nodes": [{"name": "Tank", "components": [{"type": "WeaponKit::WeaponController"}]}]})");
+    Boot();
+    auto& wc = *NodeAt("Tank").GetComponent<WeaponKit::WeaponController>();
+    EXPECT_THROW(wc.Launch(), std::out_of_range);
+}
+
+TEST_F(WeaponKitTest, SceneNamingAMissingTemplateDoesNotLoad) {
+    AddScene("Main", R"({"nodes": [{"name": "Gun", "components": [
+        {"type": "WeaponKit::GunLauncher", "projectile": "Nowhere"}]}]})");
+    try {
+        Boot();
+        FAIL() << "loaded";
+    } catch (const engine::SceneLoadError& e) {
+        ASSERT_EQ(e.errors.size(), 1u);
+        EXPECT_EQ(e.errors[0].pointer, "/nodes/0/components/0/projectile");
+        EXPECT_NE(e.errors[0].message.find("\"Nowhere\""), std::string::npos) << e.errors[0].message;
+    }
+}
+
+}  // namespace
