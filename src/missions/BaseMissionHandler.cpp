@@ -4,6 +4,7 @@
 
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Lists.h"
+#include "platform/engine/Reflection.h"
 #include "platform/store/PrefStore.h"
 #include "state/GlobalClass.h"
 

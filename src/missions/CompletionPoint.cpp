@@ -1,6 +1,7 @@
 #include "missions/CompletionPoint.h"
 
 #include "platform/engine/Physics.h"
+#include "platform/engine/Reflection.h"
 
 void CompletionPoint::Events::Describe(engine::RecordBuilder<Events>& r) {
     r.Field("Tag", &Events::Tag).Field("Event", &Events::Event);

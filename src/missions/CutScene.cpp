@@ -4,6 +4,7 @@
 
 #include "platform/engine/Physics.h"
 #include "platform/engine/Presentation.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "state/GlobalClass.h"

@@ -1,5 +1,7 @@
 #include "missions/EdgeClimbTriggerActivate.h"
 
+#include "platform/engine/Reflection.h"
+
 void EdgeClimbTriggerActivate::Describe(engine::ClassBuilder<EdgeClimbTriggerActivate>& c) {
     c.Configured("triggerToActivate", &EdgeClimbTriggerActivate::triggerToActivate);
 }

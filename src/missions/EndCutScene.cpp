@@ -3,6 +3,7 @@
 #include "missions/GamePlayController.h"
 #include "missions/GamePlayUIController.h"
 #include "platform/engine/GameClock.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "state/GlobalClass.h"

@@ -1,6 +1,7 @@
 #include "missions/LookAt.h"
 
 #include "missions/GamePlayController.h"
+#include "platform/engine/Reflection.h"
 
 void LookAt::Describe(engine::ClassBuilder<LookAt>& c) { c.Configured("Player", &LookAt::Player); }
 

@@ -1,6 +1,7 @@
 #include "missions/MovetoTarget.h"
 
 #include "platform/engine/Presentation.h"
+#include "platform/engine/Reflection.h"
 
 void MovetoTarget::Describe(engine::ClassBuilder<MovetoTarget>& c) { c.Configured("goal", &MovetoTarget::goal); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/Random.h"
+#include "platform/engine/Reflection.h"
 #include "state/IListExtensions.h"
 
 void ObjectPlacements::Describe(engine::ClassBuilder<ObjectPlacements>& c) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "missions/GamePlayController.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Widgets.h"
 
 void ScaleMeshText::Describe(engine::ClassBuilder<ScaleMeshText>& c) {

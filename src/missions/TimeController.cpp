@@ -11,6 +11,7 @@
 #include "onfoot/ShootingHandler.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Lists.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "state/GlobalClass.h"

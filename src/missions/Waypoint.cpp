@@ -2,6 +2,7 @@
 
 #include "platform/engine/Node.h"
 #include "platform/engine/Presentation.h"
+#include "platform/engine/Reflection.h"
 
 void Waypoint::Describe(engine::ClassBuilder<Waypoint>&) {}
 

@@ -9,6 +9,7 @@
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Lists.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/store/PrefStore.h"
 #include "state/GlobalClass.h"
