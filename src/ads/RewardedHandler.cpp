@@ -4,6 +4,8 @@
 #include "ads/MediationSettings.h"
 #include "ads/PublishedComponent.h"
 #include "missions/GamePlayController.h"
+#include "missions/TimeController.h"
+#include "onfoot/ShootingHandler.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/SceneLoader.h"
 #include "state/GlobalClass.h"
@@ -88,8 +90,9 @@ void RewardedHandler::Reward() {
             break;
         case 2:
             Log("time reward");
-            CallPublished(engine, "TimeController", "Instance", "TimeReward");
+            if (TimeController* timer = TimeController::Instance.Get()) timer->TimeReward();
             break;
+        // The fuel gauge and the player's tank are reached by their registered names (PublishedComponent.h).
         case 3:
             Log("fuel reward");
             CallPublished(engine, "FuelHandler", "_instance", "RefillReward");
@@ -118,7 +121,7 @@ void RewardedHandler::Cancel() {
         GamePlayController::Instance->Failed(kDeclined);
         return;
     }
-    CallPublished(GetEngine(), "ShootingHandler", "Instance", "Failed");
+    ShootingHandler::Instance->Failed();
 }
 
 void RewardedHandler::ClosePanel() { RewardedPanel->SetActive(false); }
