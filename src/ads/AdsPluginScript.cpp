@@ -3,10 +3,10 @@
 #include "ads/MedaitionSetting.h"
 #include "ads/MediationSettings.h"
 #include "platform/engine/Node.h"
-#include "platform/sdk/SdkText.h"
-#include "platform/sdk/ToastService.h"
 #include "platform/engine/Reflection.h"
 #include "platform/sdk/AdHandleTraits.h"
+#include "platform/sdk/SdkText.h"
+#include "platform/sdk/ToastService.h"
 
 namespace {
 
@@ -95,21 +95,26 @@ void AdsPluginScript::AddCallbacks(LocationAdSdk& sdk) {
     };
     using A = AdsPluginScript;
     add(Callback::didInitialize, [](A& s, const Args& a) { s.didInitialize(a.status); });
-    add(Callback::didFailToLoadInterstitial, [](A& s, const Args& a) { s.didFailToLoadInterstitial(a.location, a.error); });
+    add(Callback::didFailToLoadInterstitial,
+        [](A& s, const Args& a) { s.didFailToLoadInterstitial(a.location, a.error); });
     add(Callback::didDismissInterstitial, [](A& s, const Args& a) { s.didDismissInterstitial(a.location); });
     add(Callback::didCloseInterstitial, [](A& s, const Args& a) { s.didCloseInterstitial(a.location); });
     add(Callback::didClickInterstitial, [](A& s, const Args& a) { s.didClickInterstitial(a.location); });
     add(Callback::didCacheInterstitial, [](A& s, const Args& a) { s.didCacheInterstitial(a.location); });
-    add(Callback::shouldDisplayInterstitial, [](A& s, const Args& a) { return s.shouldDisplayInterstitial(a.location); });
+    add(Callback::shouldDisplayInterstitial,
+        [](A& s, const Args& a) { return s.shouldDisplayInterstitial(a.location); });
     add(Callback::didDisplayInterstitial, [](A& s, const Args& a) { s.didDisplayInterstitial(a.location); });
     add(Callback::didFailToRecordClick, [](A& s, const Args& a) { s.didFailToRecordClick(a.location, a.error); });
-    add(Callback::didFailToLoadRewardedVideo, [](A& s, const Args& a) { s.didFailToLoadRewardedVideo(a.location, a.error); });
+    add(Callback::didFailToLoadRewardedVideo,
+        [](A& s, const Args& a) { s.didFailToLoadRewardedVideo(a.location, a.error); });
     add(Callback::didDismissRewardedVideo, [](A& s, const Args& a) { s.didDismissRewardedVideo(a.location); });
     add(Callback::didCloseRewardedVideo, [](A& s, const Args& a) { s.didCloseRewardedVideo(a.location); });
     add(Callback::didClickRewardedVideo, [](A& s, const Args& a) { s.didClickRewardedVideo(a.location); });
     add(Callback::didCacheRewardedVideo, [](A& s, const Args& a) { s.didCacheRewardedVideo(a.location); });
-    add(Callback::shouldDisplayRewardedVideo, [](A& s, const Args& a) { return s.shouldDisplayRewardedVideo(a.location); });
-    add(Callback::didCompleteRewardedVideo, [](A& s, const Args& a) { s.didCompleteRewardedVideo(a.location, a.reward); });
+    add(Callback::shouldDisplayRewardedVideo,
+        [](A& s, const Args& a) { return s.shouldDisplayRewardedVideo(a.location); });
+    add(Callback::didCompleteRewardedVideo,
+        [](A& s, const Args& a) { s.didCompleteRewardedVideo(a.location, a.reward); });
     add(Callback::didDisplayRewardedVideo, [](A& s, const Args& a) { s.didDisplayRewardedVideo(a.location); });
     add(Callback::didPauseClickForConfirmation, [](A& s, const Args&) { s.didPauseClickForConfirmation(); });
     add(Callback::willDisplayVideo, [](A& s, const Args& a) { s.willDisplayVideo(a.location); });
@@ -340,8 +345,12 @@ void AdsPluginScript::didCloseInterstitial(const Location& location) {
     AddLog("didCloseInterstitial: " + location.name);
 }
 
-void AdsPluginScript::didClickInterstitial(const Location& location) { AddLog("didClickInterstitial: " + location.name); }
-void AdsPluginScript::didCacheInterstitial(const Location& location) { AddLog("didCacheInterstitial: " + location.name); }
+void AdsPluginScript::didClickInterstitial(const Location& location) {
+    AddLog("didClickInterstitial: " + location.name);
+}
+void AdsPluginScript::didCacheInterstitial(const Location& location) {
+    AddLog("didCacheInterstitial: " + location.name);
+}
 
 bool AdsPluginScript::shouldDisplayInterstitial(const Location& location) {
     AddLog("shouldDisplayInterstitial @" + location.name + " : " + TrueFalse(showInterstitial));

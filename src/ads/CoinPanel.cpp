@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ads/RewardedHandler.h"
-#include "state/GlobalClass.h"
 #include "platform/engine/Reflection.h"
+#include "state/GlobalClass.h"
 
 void CoinPanel::Describe(engine::ClassBuilder<CoinPanel>& c) {
     c.Configured("BtnPress", &CoinPanel::BtnPress)

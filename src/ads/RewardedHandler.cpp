@@ -7,9 +7,9 @@
 #include "missions/TimeController.h"
 #include "onfoot/ShootingHandler.h"
 #include "platform/engine/Audio.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
 #include "state/GlobalClass.h"
-#include "platform/engine/Reflection.h"
 
 namespace {
 
@@ -97,9 +97,7 @@ void RewardedHandler::Reward() {
             Log("fuel reward");
             CallPublished(engine, "FuelHandler", "_instance", "RefillReward");
             break;
-        case 4:
-            Keys::Add(Prefs(), Keys::LevelOpen, 1);
-            break;
+        case 4: Keys::Add(Prefs(), Keys::LevelOpen, 1); break;
         case 5:
             Log("Double Reward...");
             if (GamePlayController* gpc = GamePlayController::Instance.Get()) gpc->DoubleReward();
@@ -108,8 +106,7 @@ void RewardedHandler::Reward() {
             Log("Health Reward");
             CallPublished(engine, "Vexa::PlayerController", "Instance", "HealthReward");
             break;
-        default:
-            break;
+        default: break;
     }
     LoadRewarded();
     RewardedPanel->SetActive(false);

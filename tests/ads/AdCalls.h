@@ -70,7 +70,8 @@ inline Lines ShowBanner() { return {"[sdk] AdSdk banner Show"}; }
 inline Lines RequestRectangle(bool replaces = false) {
     Lines l;
     if (replaces) l.push_back("[sdk] AdSdk rectangle Destroy");
-    l.push_back("[sdk] AdSdk rectangle Create " + Quoted(MediationSettings::rectangleAdUnitId) + " MediumRectangle TopRight");
+    l.push_back("[sdk] AdSdk rectangle Create " + Quoted(MediationSettings::rectangleAdUnitId) +
+                " MediumRectangle TopRight");
     l.push_back("[sdk] AdSdk rectangle LoadAd");
     return l;
 }
@@ -108,9 +109,12 @@ inline Lines Interstitial(const std::string& unit, const char* log, bool before,
 }
 
 inline Lines Rectangle(bool bannerBefore = true, bool rectangleBefore = false) {
-    return Lines{"[log] show rectangle"} + HideBanner(bannerBefore) + RequestRectangle(rectangleBefore) + ShowRectangleAd();
+    return Lines{"[log] show rectangle"} + HideBanner(bannerBefore) + RequestRectangle(rectangleBefore) +
+           ShowRectangleAd();
 }
 
-inline Lines Banner(bool bannerBefore = true) { return Lines{"[log] Show Banner"} + RequestBanner(bannerBefore) + ShowBanner(); }
+inline Lines Banner(bool bannerBefore = true) {
+    return Lines{"[log] Show Banner"} + RequestBanner(bannerBefore) + ShowBanner();
+}
 
 }  // namespace adcalls

@@ -12,10 +12,9 @@ using Lines = std::vector<std::string>;
 using M = MediationSettings;
 
 TEST(AdsControllerTest, PlacementsKeepTheirValues) {
-    const std::pair<Ads, const char*> placements[] = {{Ads::Exit, "Exit"},           {Ads::MainMenu, "MainMenu"},
-                                                      {Ads::Selection, "Selection"}, {Ads::Pause, "Pause"},
-                                                      {Ads::Success, "Success"},     {Ads::Fail, "Fail"},
-                                                      {Ads::Rectangle, "Rectangle"}, {Ads::Banner, "Banner"}};
+    const std::pair<Ads, const char*> placements[] = {
+        {Ads::Exit, "Exit"},       {Ads::MainMenu, "MainMenu"}, {Ads::Selection, "Selection"}, {Ads::Pause, "Pause"},
+        {Ads::Success, "Success"}, {Ads::Fail, "Fail"},         {Ads::Rectangle, "Rectangle"}, {Ads::Banner, "Banner"}};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(int(placements[i].first), i);
         EXPECT_EQ(engine::EnumName(placements[i].first), placements[i].second);
@@ -138,7 +137,8 @@ TEST_F(NoAdapterTest, WithoutAnAdapterAPlacementDoesNothing) {
     AddScene("A", R"({"nodes": []})");
     Boot();
     size_t before = printed.size();
-    for (Ads a : {Ads::Exit, Ads::Success, Ads::Fail, Ads::Rectangle, Ads::Banner}) AdsController::_Instance->ShowAds(a);
+    for (Ads a : {Ads::Exit, Ads::Success, Ads::Fail, Ads::Rectangle, Ads::Banner})
+        AdsController::_Instance->ShowAds(a);
     eng->Frames(120);
     EXPECT_EQ(printed.size(), before);
 }

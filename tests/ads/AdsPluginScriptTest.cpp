@@ -130,10 +130,12 @@ TEST(AdsPluginScriptTest, RewardedVideoCompletedRaisesTheEventOnceAndTheCloseLoa
         run.Plugin().ShowRewardedAd();
         run.Engine().Frames(301);
         EXPECT_EQ(done.count, c.completions) << c.watch;
-        EXPECT_EQ(run.Count("[log] HandleRewardedAdRewarded event received for 10 coins"), size_t(c.rewardLines)) << c.watch;
+        EXPECT_EQ(run.Count("[log] HandleRewardedAdRewarded event received for 10 coins"), size_t(c.rewardLines))
+            << c.watch;
         EXPECT_NE(run.Plugin().rewardedAd, video) << c.watch << ": a new video after the close";
         Lines expected{"HandleRewardedAdOpening event received"};
-        for (int i = 0; i < c.rewardLines; ++i) expected.push_back("HandleRewardedAdRewarded event received for 10 coins");
+        for (int i = 0; i < c.rewardLines; ++i)
+            expected.push_back("HandleRewardedAdRewarded event received for 10 coins");
         expected.push_back("HandleRewardedAdClosed event received");
         Lines logs = run.Logs(mark);
         // The handler's own reward lines (kind 0 grants nothing, but a reward loads the next video too).
@@ -219,13 +221,17 @@ TEST(AdsPluginScriptTest, EachLoadFailureLogsItsLineAndIsNotRetried) {
         Lines logs;
     };
     const std::vector<Case> cases{
-        {"banner", [](AdsPluginScript& p) { p.RequestBanner(M::bannerAdUnitId); },
+        {"banner",
+         [](AdsPluginScript& p) { p.RequestBanner(M::bannerAdUnitId); },
          {"**************Baner Loaded*************", "HandleFailedToReceiveAd event received with message: Timeout"}},
-        {"rectangle", [](AdsPluginScript& p) { p.RequestRectangle(AdSdk::AdPosition::TopRight); },
+        {"rectangle",
+         [](AdsPluginScript& p) { p.RequestRectangle(AdSdk::AdPosition::TopRight); },
          {"HandleFailedToReceiveAd event received with message: Timeout"}},
-        {"interstitial", [](AdsPluginScript& p) { p.RequestInterstitial(M::interOnGpEndAdUnitId); },
+        {"interstitial",
+         [](AdsPluginScript& p) { p.RequestInterstitial(M::interOnGpEndAdUnitId); },
          {"HandleInterstitialFailedToLoad event received with message: Timeout"}},
-        {"rewarded", [](AdsPluginScript& p) { p.CreateAndLoadRewardedAd(M::rewardedAdUnitId); },
+        {"rewarded",
+         [](AdsPluginScript& p) { p.CreateAndLoadRewardedAd(M::rewardedAdUnitId); },
          {"HandleRewardedAdFailedToLoad event received with message: Timeout"}}};
     for (const Case& c : cases) {
         AdsRun run;
@@ -284,10 +290,9 @@ TEST(AdsPluginScriptTest, BeforeTheLocationSdkIsReadyOnlyCachingAndConsentAreSet
     ASSERT_EQ(adcontrols::LocationInit(false), "");
     size_t mark = run.Mark();
     run.Plugin().RequestLocationInterstitial();
-    EXPECT_EQ(run.Since(mark), (Lines{"[sdk] LocationAdSdk IsInitialized -> false",
-                                      "[sdk] LocationAdSdk SetAutoCacheAds true",
-                                      "[sdk] LocationAdSdk SetDataUseConsent YesBehavioral",
-                                      "[log] Is Initialized: False"}));
+    EXPECT_EQ(run.Since(mark),
+              (Lines{"[sdk] LocationAdSdk IsInitialized -> false", "[sdk] LocationAdSdk SetAutoCacheAds true",
+                     "[sdk] LocationAdSdk SetDataUseConsent YesBehavioral", "[log] Is Initialized: False"}));
     EXPECT_TRUE(run.Location().AutoCache());
 }
 
@@ -339,8 +344,9 @@ TEST(AdsPluginScriptTest, EachAdSdkEventWritesItsLine) {
         ASSERT_EQ(lines.size(), 4u);
         EXPECT_EQ(lines[1].find("[sdk] AdSdk rewarded#"), 0u);
         EXPECT_NE(lines[1].find(" Create "), std::string::npos);
-        EXPECT_EQ(lines[3], e == Event::AdClosed ? "[log] HandleRewardedAdClosed event received"
-                                                 : "[log] HandleRewardedAdFailedToShow event received with message: why");
+        EXPECT_EQ(lines[3], e == Event::AdClosed
+                                ? "[log] HandleRewardedAdClosed event received"
+                                : "[log] HandleRewardedAdFailedToShow event received with message: why");
         EXPECT_NE(p.rewardedAd, video);
     }
 }
@@ -359,7 +365,8 @@ TEST(AdsPluginScriptTest, EachLocationCallbackWritesItsLine) {
         {{.which = Callback::didDismissInterstitial, .location = home}, "didDismissInterstitial: Home Screen"},
         {{.which = Callback::didClickInterstitial, .location = home}, "didClickInterstitial: Home Screen"},
         {{.which = Callback::didCacheInterstitial, .location = home}, "didCacheInterstitial: Home Screen"},
-        {{.which = Callback::shouldDisplayInterstitial, .location = home}, "shouldDisplayInterstitial @Home Screen : True"},
+        {{.which = Callback::shouldDisplayInterstitial, .location = home},
+         "shouldDisplayInterstitial @Home Screen : True"},
         {{.which = Callback::didDisplayInterstitial, .location = home}, "didDisplayInterstitial: Home Screen"},
         {{.which = Callback::didFailToRecordClick, .location = home, .error = err},
          "didFailToRecordClick: TooManyRequests at location: Home Screen"},
@@ -369,7 +376,8 @@ TEST(AdsPluginScriptTest, EachLocationCallbackWritesItsLine) {
         {{.which = Callback::didCloseRewardedVideo, .location = home}, "didCloseRewardedVideo: Home Screen"},
         {{.which = Callback::didClickRewardedVideo, .location = home}, "didClickRewardedVideo: Home Screen"},
         {{.which = Callback::didCacheRewardedVideo, .location = home}, "didCacheRewardedVideo: Home Screen"},
-        {{.which = Callback::shouldDisplayRewardedVideo, .location = home}, "shouldDisplayRewardedVideo @Home Screen : True"},
+        {{.which = Callback::shouldDisplayRewardedVideo, .location = home},
+         "shouldDisplayRewardedVideo @Home Screen : True"},
         {{.which = Callback::didCompleteRewardedVideo, .location = home, .reward = 7},
          "didCompleteRewardedVideo: reward 7 at location Home Screen"},
         {{.which = Callback::didDisplayRewardedVideo, .location = home}, "didDisplayRewardedVideo: Home Screen"},

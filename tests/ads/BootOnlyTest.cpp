@@ -14,8 +14,10 @@ TEST(BootOnlyTest, CheckRefusesTheRunLongAdClassesOutsideTheBootScene) {
         TempDir dir;
         dir.Write("build.json", R"({"boot": "Boot.json", "scenes": ["A"]})");
         dir.Write("Boot.json", R"({"nodes": []})");
-        dir.Write("A.json", std::string(R"({"nodes": [{"name": "Menu", "children": [{"name": "Extra", "components": [{"type": ")") +
-                                type + R"("}]}]}]})");
+        dir.Write(
+            "A.json",
+            std::string(R"({"nodes": [{"name": "Menu", "children": [{"name": "Extra", "components": [{"type": ")") +
+                type + R"("}]}]}]})");
         std::ostringstream out, err;
         EXPECT_EQ(app::CheckCommand(dir.path, out, err), 1) << type;
         const std::string expected = std::string("A.json: /nodes/0/children/0/components/0/type: expected ") + type +

@@ -24,10 +24,11 @@ TEST(MediationSettingsTest, BootSceneSetsTheIdentifiersInTheirForms) {
     ASSERT_TRUE(std::regex_match(MediationSettings::applicationId, m, app)) << MediationSettings::applicationId;
     const std::string publisher = m[1];
 
-    const std::string* units[] = {&MediationSettings::bannerAdUnitId,           &MediationSettings::rectangleAdUnitId,
-                                  &MediationSettings::interOnAppExitAdUnitId,   &MediationSettings::interOnSelectionAdUnitId,
-                                  &MediationSettings::interOnGpEndAdUnitId,     &MediationSettings::interOnPauseAdUnitId,
-                                  &MediationSettings::rewardedAdUnitId};
+    const std::string* units[] = {
+        &MediationSettings::bannerAdUnitId,         &MediationSettings::rectangleAdUnitId,
+        &MediationSettings::interOnAppExitAdUnitId, &MediationSettings::interOnSelectionAdUnitId,
+        &MediationSettings::interOnGpEndAdUnitId,   &MediationSettings::interOnPauseAdUnitId,
+        &MediationSettings::rewardedAdUnitId};
     std::set<std::string> distinct;
     for (const std::string* id : units) {
         ASSERT_TRUE(std::regex_match(*id, m, unit)) << *id;
@@ -50,8 +51,9 @@ TEST(MediationSettingsTest, IdentifiersAreSettingsNotStaticsInTheFile) {
     const engine::TypeRegistry& types = engine::TypeRegistry::Global();
     const engine::ClassInfo* cls = types.Find("MediationSettings");
     ASSERT_NE(cls, nullptr);
-    for (const char* name : {"applicationId", "bannerAdUnitId", "rectangleAdUnitId", "interOnAppExitAdUnitId",
-                             "interOnSelectionAdUnitId", "interOnGpEndAdUnitId", "interOnPauseAdUnitId", "rewardedAdUnitId"}) {
+    for (const char* name :
+         {"applicationId", "bannerAdUnitId", "rectangleAdUnitId", "interOnAppExitAdUnitId", "interOnSelectionAdUnitId",
+          "interOnGpEndAdUnitId", "interOnPauseAdUnitId", "rewardedAdUnitId"}) {
         ASSERT_NE(cls->FindField(name), nullptr) << name;
         EXPECT_TRUE(cls->FindField(name)->configured) << name;
         EXPECT_NE(cls->FindStatic(name), nullptr) << name;

@@ -24,11 +24,12 @@ class NativeAdsScriptTest : public ::testing::Test {
 
 TEST_F(NativeAdsScriptTest, AFreshPanelAsksTwiceAndShowsTheSecondAdOverTheFirst) {
     run.Boot("Main_Menu");
-    EXPECT_EQ(run.Since(0, "[sdk] AdSdk adloader"),
-              (Lines{"[sdk] AdSdk adloader#3 Create \"" + MedaitionSetting::nativeAdId + "\" Unified",
-                     "[sdk] AdSdk adloader#3 LoadAd {\"testDevices\":[\"" + MedaitionSetting::testAdDeviceId + "\"]}",
-                     "[sdk] AdSdk adloader#4 Create \"" + MedaitionSetting::nativeAdId + "\" Unified",
-                     "[sdk] AdSdk adloader#4 LoadAd {\"testDevices\":[\"" + MedaitionSetting::testAdDeviceId + "\"]}"}));
+    EXPECT_EQ(
+        run.Since(0, "[sdk] AdSdk adloader"),
+        (Lines{"[sdk] AdSdk adloader#3 Create \"" + MedaitionSetting::nativeAdId + "\" Unified",
+               "[sdk] AdSdk adloader#3 LoadAd {\"testDevices\":[\"" + MedaitionSetting::testAdDeviceId + "\"]}",
+               "[sdk] AdSdk adloader#4 Create \"" + MedaitionSetting::nativeAdId + "\" Unified",
+               "[sdk] AdSdk adloader#4 LoadAd {\"testDevices\":[\"" + MedaitionSetting::testAdDeviceId + "\"]}"}));
     EXPECT_EQ(PanelAlpha(), 0) << "invisible until an ad arrives";
     EXPECT_FALSE(run.Active("NativeAd/AdArea/Icon"));
     run.Engine().Frames(60);

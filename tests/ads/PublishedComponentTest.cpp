@@ -40,7 +40,8 @@ TEST_F(PublishedComponentTest, CallsTheOperationOnThePublishedComponent) {
 
 TEST_F(PublishedComponentTest, NothingWhenTheClassOrItsComponentIsMissing) {
     Boot("B");
-    EXPECT_FALSE(CallPublished(*eng, "PublishedComponentTestProbe", "Instance", "Grant")) << "no component in this scene";
+    EXPECT_FALSE(CallPublished(*eng, "PublishedComponentTestProbe", "Instance", "Grant"))
+        << "no component in this scene";
     EXPECT_FALSE(CallPublished(*eng, "NoSuchClassInThisGame", "Instance", "Grant"));
     EXPECT_EQ(TakeLogs(), std::vector<std::string>{});
 }

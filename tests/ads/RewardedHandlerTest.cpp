@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "missions/TimeController.h"
 #include "platform/sdk/AdControls.h"
 #include "tests/ads/AdsRun.h"
 
@@ -174,6 +175,33 @@ TEST_F(RewardedHandlerTest, CancelFailsTheMissionOnlyForTimeFuelAndHealth) {
         EXPECT_TRUE(r.Active(kPanel)) << "Cancel itself leaves the offer panel";
         EXPECT_EQ(r.Since(0, "[error]"), Lines{}) << c.kind;
     }
+}
+
+TEST_F(RewardedHandlerTest, ExtraTimeIsGrantedToTheMissionTimer) {
+    run.Prefs().SetInt("LevelNo", 1);
+    run.Prefs().SetInt("GP_Tutorial", 1);
+    StartReady("Mission");
+    TimeController::timeToCompleteLevel = 0.01f;
+    run.Engine().Frame();
+    ASSERT_EQ(RewardedHandler::Rwd_Value, 2) << "the time-out offers the video";
+    ASSERT_EQ(run.Engine().clock.TimeScale(), 0.0f);
+    run.Watch();
+    EXPECT_EQ(run.Count("[log] time reward"), 1u);
+    EXPECT_NEAR(TimeController::timeToCompleteLevel, 30 - 1.0 / 60, 1e-4) << "30, less the frame after the video";
+    EXPECT_TRUE(TimeController::Instance->chancegiven);
+    EXPECT_EQ(run.Engine().clock.TimeScale(), 1.0f);
+    EXPECT_FALSE(run.Active(kPanel));
+}
+
+TEST_F(RewardedHandlerTest, InMissionADeclinedOfferFailsThroughTheShootingController) {
+    run.Prefs().SetInt("LevelNo", 1);
+    run.Start("Mission");
+    Offer(2);
+    run.Handler().Cancel();
+    EXPECT_TRUE(run.Controller().allPanels->Child(1).ActiveSelf());
+    EXPECT_EQ(run.Controller().FailText->text, "Better Luck Next Time, Try Again...");
+    EXPECT_EQ(run.Count("[log] in Fail"), 0u) << "not the mission controller's failure";
+    EXPECT_EQ(run.Since(0, "[error]"), Lines{});
 }
 
 TEST_F(RewardedHandlerTest, TheCancelButtonAlsoClosesThePanel) {

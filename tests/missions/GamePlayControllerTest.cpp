@@ -55,8 +55,10 @@ Lines EndAds(const char* log, bool interstitialLoaded) {
               "[sdk] AdSdk interstitial Create \"" + MediationSettings::interOnGpEndAdUnitId + "\"",
               "[sdk] AdSdk interstitial LoadAd"};
     if (log) ads.push_back(log);
-    for (const char* l : {"[sdk] AdSdk banner Hide", "[log] show rectangle", "[sdk] AdSdk banner Hide"}) ads.push_back(l);
-    ads.push_back("[sdk] AdSdk rectangle Create \"" + MediationSettings::rectangleAdUnitId + "\" MediumRectangle TopRight");
+    for (const char* l : {"[sdk] AdSdk banner Hide", "[log] show rectangle", "[sdk] AdSdk banner Hide"})
+        ads.push_back(l);
+    ads.push_back("[sdk] AdSdk rectangle Create \"" + MediationSettings::rectangleAdUnitId +
+                  "\" MediumRectangle TopRight");
     ads.push_back("[sdk] AdSdk rectangle LoadAd");
     ads.push_back("[sdk] AdSdk rectangle Show");
     return ads;

@@ -93,7 +93,8 @@ TEST_F(GamePlayUIControllerTest, PauseAndResumeFromTheirButtons) {
     EXPECT_EQ(run.TimeScale(), 0.0f);
     EXPECT_TRUE(run.Active(kPause));
     EXPECT_EQ(adcalls::Of(run.Since(mark)),
-              Lines{"[audio] click"} + adcalls::ShowLocationInterstitial() + adcalls::HideBanner() + adcalls::Rectangle());
+              Lines{"[audio] click"} + adcalls::ShowLocationInterstitial() + adcalls::HideBanner() +
+                  adcalls::Rectangle());
 
     mark = run.Mark();
     ASSERT_TRUE(run.Tap(kPause + "/ResumeBtn"));
@@ -117,7 +118,8 @@ TEST_F(GamePlayUIControllerTest, RestartsReloadTheSceneAndOnlyTheEndScreensAskFo
         std::string button;
         bool fail;  // the Fail placement
     };
-    const Case cases[] = {{kFail + "/RestartBtn", true}, {kSuccess + "/RestartBtn", true}, {kPause + "/RestartBtn", false}};
+    const Case cases[] = {
+        {kFail + "/RestartBtn", true}, {kSuccess + "/RestartBtn", true}, {kPause + "/RestartBtn", false}};
     for (const Case& c : cases) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 6);
@@ -159,7 +161,8 @@ TEST_F(GamePlayUIControllerTest, HomeButtonsRunTheClockAndLoadTheMainMenu) {
         PutUpRectangle();
         size_t mark = r.Mark();
         ASSERT_TRUE(r.Tap(button)) << button;
-        EXPECT_EQ(FirstCalls(r.Since(mark), 3), (Lines{"[audio] click", "[sdk] AdSdk rectangle Destroy", "[scene] Main_Menu"}))
+        EXPECT_EQ(FirstCalls(r.Since(mark), 3),
+                  (Lines{"[audio] click", "[sdk] AdSdk rectangle Destroy", "[scene] Main_Menu"}))
             << button;
         EXPECT_EQ(r.Engine().scenes.ActiveSceneName(), "Main_Menu");
         EXPECT_EQ(r.TimeScale(), 1.0f) << button;
@@ -174,7 +177,8 @@ TEST_F(GamePlayUIControllerTest, NextLevelLoadsTheFollowingLevelUntilTheLastGoes
     EXPECT_EQ(run.Prefs().GetInt("LevelNo"), 20);
     EXPECT_EQ(run.Engine().scenes.ActiveSceneName(), "Mission");
     EXPECT_EQ(run.TimeScale(), 1.0f);
-    EXPECT_EQ(FirstCalls(run.Since(mark), 3), (Lines{"[audio] click", "[sdk] AdSdk rectangle Destroy", "[scene] Mission"}));
+    EXPECT_EQ(FirstCalls(run.Since(mark), 3),
+              (Lines{"[audio] click", "[sdk] AdSdk rectangle Destroy", "[scene] Mission"}));
     EXPECT_EQ(Label(), "20");
 
     run.Controller().LevWin();
@@ -219,7 +223,8 @@ TEST_F(GamePlayUIControllerTest, NextBaseMissionMovesTheSelectionOnWithoutReplay
         const std::string what = std::to_string(c.opened) + "/" + std::to_string(c.selected);
         EXPECT_EQ(r.Prefs().GetInt("OpenedMission"), c.openedAfter) << what;
         EXPECT_EQ(r.Prefs().GetInt("SelectedBaseMission"), c.selectedAfter) << what;
-        EXPECT_EQ(FirstCalls(r.Since(mark), 2), (Lines{"[sdk] AdSdk rectangle Destroy", "[scene] DeserScene 1"})) << what;
+        EXPECT_EQ(FirstCalls(r.Since(mark), 2), (Lines{"[sdk] AdSdk rectangle Destroy", "[scene] DeserScene 1"}))
+            << what;
         EXPECT_EQ(r.At("Canvas/Dashboard/LevelText").GetComponent<engine::Text>()->text,
                   "Mission_" + std::to_string(c.selectedAfter + 1))
             << what;

@@ -10,7 +10,7 @@
 
 // An ad handle in a component's fields: empty, or the ad's name, unit and state.
 template <class T>
-    requires std::is_base_of_v<AdSdk::Ad, T>
+requires std::is_base_of_v<AdSdk::Ad, T>
 struct engine::ValueTraits<std::shared_ptr<T>> {
     static const ValueType& Type() {
         static ValueType t{ValueKind::Record, "null (an ad handle is made while the game runs)"};

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
-#include "platform/sdk/SdkText.h"
 #include "platform/engine/Reflection.h"
+#include "platform/sdk/SdkText.h"
 
 namespace {
 
@@ -181,7 +181,10 @@ void AdSdk::AdLoader::LoadAd(const AdRequest& request) {
 
 AdSdk::NativeAd::NativeAd(AdSdk& sdk, int id, std::string unit, NativeContent content, engine::TextureRef icon,
                           engine::TextureRef adChoices)
-    : Ad(sdk, id, Kind::Native, "native", std::move(unit)), content(std::move(content)), icon(icon), adChoices(adChoices) {}
+    : Ad(sdk, id, Kind::Native, "native", std::move(unit)),
+      content(std::move(content)),
+      icon(icon),
+      adChoices(adChoices) {}
 
 void AdSdk::NativeAd::Register(const char* part, const char* op, engine::Node& node) {
     AdSdk* s = Sdk();

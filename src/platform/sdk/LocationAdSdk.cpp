@@ -3,21 +3,32 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
-#include "platform/sdk/SdkText.h"
 #include "platform/engine/Reflection.h"
+#include "platform/sdk/SdkText.h"
 
 namespace {
 
 using Callback = LocationAdSdk::Callback;
 
-constexpr std::array<std::string_view, LocationAdSdk::kCallbackCount> kCallbackNames{
-    "didInitialize",          "didFailToLoadInterstitial",  "didDismissInterstitial",
-    "didCloseInterstitial",   "didClickInterstitial",       "didCacheInterstitial",
-    "shouldDisplayInterstitial", "didDisplayInterstitial",  "didFailToRecordClick",
-    "didFailToLoadRewardedVideo", "didDismissRewardedVideo", "didCloseRewardedVideo",
-    "didClickRewardedVideo",  "didCacheRewardedVideo",      "shouldDisplayRewardedVideo",
-    "didCompleteRewardedVideo", "didDisplayRewardedVideo",  "didPauseClickForConfirmation",
-    "willDisplayVideo"};
+constexpr std::array<std::string_view, LocationAdSdk::kCallbackCount> kCallbackNames{"didInitialize",
+                                                                                     "didFailToLoadInterstitial",
+                                                                                     "didDismissInterstitial",
+                                                                                     "didCloseInterstitial",
+                                                                                     "didClickInterstitial",
+                                                                                     "didCacheInterstitial",
+                                                                                     "shouldDisplayInterstitial",
+                                                                                     "didDisplayInterstitial",
+                                                                                     "didFailToRecordClick",
+                                                                                     "didFailToLoadRewardedVideo",
+                                                                                     "didDismissRewardedVideo",
+                                                                                     "didCloseRewardedVideo",
+                                                                                     "didClickRewardedVideo",
+                                                                                     "didCacheRewardedVideo",
+                                                                                     "shouldDisplayRewardedVideo",
+                                                                                     "didCompleteRewardedVideo",
+                                                                                     "didDisplayRewardedVideo",
+                                                                                     "didPauseClickForConfirmation",
+                                                                                     "willDisplayVideo"};
 
 constexpr std::array<std::pair<std::string_view, LocationAdSdk::LoadError>, 6> kErrors{
     {{"Internal", LocationAdSdk::LoadError::Internal},
@@ -204,9 +215,10 @@ void LocationAdSdk::Step() {
 void LocationAdSdk::Raise(CallbackArgs args) {
     std::lock_guard lock(channel->mutex);
     args.serial = ++channel->serial;
-    channel->engine->Post("LocationAdSdk", std::string(CallbackName(args.which)), [ch = channel, args = std::move(args)] {
-        if (ch->sdk) ch->sdk->Deliver(args);
-    });
+    channel->engine->Post("LocationAdSdk", std::string(CallbackName(args.which)),
+                          [ch = channel, args = std::move(args)] {
+                              if (ch->sdk) ch->sdk->Deliver(args);
+                          });
 }
 
 void LocationAdSdk::Deliver(const CallbackArgs& args) {

@@ -18,9 +18,9 @@ class AdSdkTest : public sdktest::SdkFixture {
    protected:
     // Every event of the ad, as "EVENT MESSAGE".
     void Record(AdSdk::Ad& ad) {
-        for (Event e : {Event::AdLoaded, Event::AdFailedToLoad, Event::AdOpening, Event::AdClosed,
-                        Event::AdLeavingApplication, Event::AdFailedToShow, Event::UserEarnedReward,
-                        Event::NativeAdLoaded})
+        for (Event e :
+             {Event::AdLoaded, Event::AdFailedToLoad, Event::AdOpening, Event::AdClosed, Event::AdLeavingApplication,
+              Event::AdFailedToShow, Event::UserEarnedReward, Event::NativeAdLoaded})
             ad.Subscribe(e, [this, e](const AdSdk::EventArgs& a) {
                 events.push_back(std::string(AdSdk::EventName(e)) + (a.Message.empty() ? "" : " " + a.Message));
             });
@@ -73,9 +73,9 @@ TEST_F(AdSdkTest, FillIsDecidedPerKindWhenTheLoadCompletes) {
             switch (c.kind) {
                 case Kind::Banner:
                 case Kind::Rectangle: {
-                    auto v = sdk->CreateBannerView("u", c.kind == Kind::Banner ? AdSdk::AdSize::SmartBanner
-                                                                               : AdSdk::AdSize::MediumRectangle,
-                                                   AdSdk::AdPosition::TopRight);
+                    auto v = sdk->CreateBannerView(
+                        "u", c.kind == Kind::Banner ? AdSdk::AdSize::SmartBanner : AdSdk::AdSize::MediumRectangle,
+                        AdSdk::AdPosition::TopRight);
                     Record(*v);
                     v->LoadAd({});
                     return std::shared_ptr<AdSdk::Ad>(v);
@@ -152,12 +152,14 @@ TEST_F(AdSdkTest, ARewardedVideoEndsAsTheScriptSays) {
         bool closeEarly;
         Lines events;
     };
-    for (const Case& c : {Case{"watched", AdSdk::WatchOutcome::Complete, false,
-                               {"OnAdOpening", "OnUserEarnedReward", "OnAdClosed"}},
-                          Case{"closed early", AdSdk::WatchOutcome::Close, false, {"OnAdOpening", "OnAdClosed"}},
-                          Case{"reported twice", AdSdk::WatchOutcome::Twice, false,
-                               {"OnAdOpening", "OnUserEarnedReward", "OnUserEarnedReward", "OnAdClosed"}},
-                          Case{"closed by the player", AdSdk::WatchOutcome::Complete, true, {"OnAdOpening", "OnAdClosed"}}}) {
+    for (const Case& c :
+         {Case{"watched", AdSdk::WatchOutcome::Complete, false, {"OnAdOpening", "OnUserEarnedReward", "OnAdClosed"}},
+          Case{"closed early", AdSdk::WatchOutcome::Close, false, {"OnAdOpening", "OnAdClosed"}},
+          Case{"reported twice",
+               AdSdk::WatchOutcome::Twice,
+               false,
+               {"OnAdOpening", "OnUserEarnedReward", "OnUserEarnedReward", "OnAdClosed"}},
+          Case{"closed by the player", AdSdk::WatchOutcome::Complete, true, {"OnAdOpening", "OnAdClosed"}}}) {
         BootSdks();
         AdSdk& s = *sdk;
         s.SetFill(Kind::Rewarded, true);
@@ -344,10 +346,11 @@ TEST_F(AdSdkTest, EventsRaisedFromManyThreadsAreHandledOnceInOrderOnTheMainThrea
     view->Subscribe(Event::AdLeavingApplication, [&](const AdSdk::EventArgs& a) {
         adSeen.push_back({a.serial, a.Message, std::this_thread::get_id()});
     });
-    location->AddCallback(LocationAdSdk::Callback::didClickInterstitial, this, [&](const LocationAdSdk::CallbackArgs& a) {
-        locationSeen.push_back({a.serial, a.location.name, std::this_thread::get_id()});
-        return true;
-    });
+    location->AddCallback(LocationAdSdk::Callback::didClickInterstitial, this,
+                          [&](const LocationAdSdk::CallbackArgs& a) {
+                              locationSeen.push_back({a.serial, a.location.name, std::this_thread::get_id()});
+                              return true;
+                          });
 
     constexpr int kThreads = 6, kEach = 1500;
     std::atomic<int> ready{0}, finished{0};
@@ -390,8 +393,9 @@ TEST_F(AdSdkTest, EventsRaisedFromManyThreadsAreHandledOnceInOrderOnTheMainThrea
             EXPECT_EQ(i, nextOf[t]++) << "once each, in order, for thread " << t;
         }
     }
-    EXPECT_EQ(std::count_if(printed.begin(), printed.end(),
-                            [](const std::string& l) { return l.rfind("[sdk] AdSdk banner#1 OnAdLeavingApplication", 0) == 0; }),
+    EXPECT_EQ(std::count_if(
+                  printed.begin(), printed.end(),
+                  [](const std::string& l) { return l.rfind("[sdk] AdSdk banner#1 OnAdLeavingApplication", 0) == 0; }),
               kThreads / 2 * kEach);
     RecordProperty("frames", frames);
 }

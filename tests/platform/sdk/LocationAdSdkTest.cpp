@@ -17,7 +17,8 @@ class LocationAdSdkTest : public sdktest::SdkFixture {
         for (size_t i = 0; i < LocationAdSdk::kCallbackCount; ++i)
             location->AddCallback(Callback(i), this, [this](const LocationAdSdk::CallbackArgs& a) {
                 std::string s(LocationAdSdk::CallbackName(a.which));
-                if (a.which == Callback::didFailToLoadInterstitial) s += " " + std::string(LocationAdSdk::ErrorName(a.error));
+                if (a.which == Callback::didFailToLoadInterstitial)
+                    s += " " + std::string(LocationAdSdk::ErrorName(a.error));
                 heard.push_back(s);
                 return answer;
             });
@@ -146,7 +147,8 @@ TEST_F(LocationAdSdkTest, EachCallbackPrintsItsArgumentsInItsOwnOrder) {
     BootSdks();
     eng->Frame();
     SdkLines("[sdk] LocationAdSdk");
-    location->Raise({.which = Callback::didFailToRecordClick, .location = kHome, .error = LocationAdSdk::LoadError::Internal});
+    location->Raise(
+        {.which = Callback::didFailToRecordClick, .location = kHome, .error = LocationAdSdk::LoadError::Internal});
     location->Raise({.which = Callback::didCompleteRewardedVideo, .location = kHome, .reward = 15});
     location->Raise({.which = Callback::didPauseClickForConfirmation});
     location->Raise({.which = Callback::shouldDisplayRewardedVideo, .location = {"say \"hi\""}});

@@ -14,13 +14,15 @@ TEST(ToastServiceTest, EachToastPrintsOneLine) {
     RegisterGameTypes(engine::TypeRegistry::Global());
     engine::SceneLibrary library;
     std::vector<engine::LoadError> errors;
-    library.SetBoot(engine::ParseSceneJson(R"({"nodes": [{"name": "Toast", "components": [{"type": "ToastService"}]}]})",
-                                           "Boot.json", "Boot", engine::TypeRegistry::Global(), errors));
+    library.SetBoot(
+        engine::ParseSceneJson(R"({"nodes": [{"name": "Toast", "components": [{"type": "ToastService"}]}]})",
+                               "Boot.json", "Boot", engine::TypeRegistry::Global(), errors));
     library.Add(engine::ParseSceneJson(R"({"nodes": []})", "A.json", "A", engine::TypeRegistry::Global(), errors));
     ASSERT_EQ(errors.size(), 0u);
     Lines printed;
     auto prefs = store::PrefStore::OpenInMemory();
-    engine::Engine eng({.scenes = &library, .prefs = prefs.get(), .output = [&](const std::string& l) { printed.push_back(l); }});
+    engine::Engine eng(
+        {.scenes = &library, .prefs = prefs.get(), .output = [&](const std::string& l) { printed.push_back(l); }});
     eng.Boot();
     ToastService::Show("Sorry!\nno video", ToastService::Length::Long);
     ToastService::Show("again", ToastService::Length::Short);
