@@ -106,7 +106,9 @@ TEST(AdsPluginScriptTest, SurvivesSceneLoadsWithItsAds) {
         run.Engine().scenes.LoadScene(scene);
         run.Engine().CompletePendingLoad();
         EXPECT_EQ(AdsPluginScript::Instance.Get(), plugin) << scene;
-        if (std::string(scene) != "Mission") EXPECT_EQ(plugin->bannerView, banner) << "a banner is not tied to a scene";
+        if (std::string(scene) != "Mission") {
+            EXPECT_EQ(plugin->bannerView, banner) << "a banner is not tied to a scene";
+        }
     }
     EXPECT_TRUE(banner->OnScreen() == false && banner->IsDestroyed()) << "the mission asked for its own";
     EXPECT_EQ(run.LiveOf(AdSdk::Kind::Banner), 1u);

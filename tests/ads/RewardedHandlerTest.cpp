@@ -171,7 +171,9 @@ TEST_F(RewardedHandlerTest, CancelFailsTheMissionOnlyForTimeFuelAndHealth) {
         r.Handler().Cancel();
         engine::Node& fail = r.Controller().allPanels->Child(1);
         EXPECT_EQ(fail.ActiveSelf(), c.fails) << c.kind;
-        if (c.fails) EXPECT_EQ(r.Controller().FailText->text, "Better Luck Next Time, Try Again...");
+        if (c.fails) {
+            EXPECT_EQ(r.Controller().FailText->text, "Better Luck Next Time, Try Again...");
+        }
         EXPECT_TRUE(r.Active(kPanel)) << "Cancel itself leaves the offer panel";
         EXPECT_EQ(r.Since(0, "[error]"), Lines{}) << c.kind;
     }

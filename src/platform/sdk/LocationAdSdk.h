@@ -49,13 +49,13 @@ class LocationAdSdk : public engine::Component {
     enum class DataUseConsent { NoBehavioral, YesBehavioral };
 
     struct Location {
-        std::string name;
+        std::string name{};
         static Location HomeScreen() { return {"Home Screen"}; }
         bool operator==(const Location&) const = default;
     };
     struct CallbackArgs {
         Callback which = Callback::didInitialize;
-        Location location;
+        Location location{};
         LoadError error = LoadError::Internal;
         bool status = false;  // didInitialize
         int reward = 0;       // didCompleteRewardedVideo
