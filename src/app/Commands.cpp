@@ -141,7 +141,12 @@ void RunCall(Runner& r, const Command& c) {
 }
 
 void RunLink(Runner& r, const Command& c) {
-    Widget<engine::LinkText>(r, *r.Resolve(c.args[0]), c.args[0], "LinkText").TapLink(c.args[1]);
+    auto& label = Widget<engine::LinkText>(r, *r.Resolve(c.args[0]), c.args[0], "LinkText");
+    // A finger can only tap a link the text shows.
+    if (!label.HasLink(c.args[1]))
+        r.Emit("[link] " + c.args[0] + " " + c.args[1] + " ignored: no such link");
+    else
+        label.TapLink(c.args[1]);
     r.engine.CompletePendingLoad();
 }
 
@@ -248,6 +253,17 @@ void RunPrefPrint(Runner& r, const Command& c) {
 
 // ---- print ----
 
+// The texture a material asset wears now, "none" for a bare material.
+std::string MaterialText(const Runner& r, const std::string& name) {
+    const engine::Material* m = r.engine.assets.GetMaterial(name);
+    if (!m) r.Fail("no material named \"" + engine::EscapeText(name) + "\" in the assets");
+    return m->texture ? engine::EscapeText(m->texture->name) : "none";
+}
+
+void RunPrintMaterial(Runner& r, const Command& c) {
+    r.Emit("[material] " + engine::EscapeText(c.args[0]) + "=" + MaterialText(r, c.args[0]));
+}
+
 void ParsePrintField(ScriptParser& p, Command& c) {
     p.Count(c, 2);
     p.Field(c, c.args[1], false);
@@ -346,6 +362,11 @@ void ParseExpectFill(ScriptParser& p, Command& c) {
 void RunExpectFill(Runner& r, const Command& c) {
     float got = Widget<engine::Image>(r, *r.Resolve(c.args[0]), c.args[0], "Image").fillAmount;
     if (std::fabs(double(got) - c.number) > 1e-4) r.ExpectFail(c.args[1], FormatFloat(got));
+}
+
+void RunExpectMaterial(Runner& r, const Command& c) {
+    std::string got = MaterialText(r, c.args[0]);
+    if (got != c.args[1]) r.ExpectFail(c.args[1], got);
 }
 
 void ParseExpectField(ScriptParser& p, Command& c) {
@@ -471,7 +492,9 @@ constexpr CommandSpec kCommands[] = {
      "input: touch ID ends at X Y (and is gone a frame later)"},
     {"mouse", "down", "N", ParseMouse, RunMouse<true>, "input: mouse button N goes down"},
     {"mouse", "up", "N", ParseMouse, RunMouse<false>, "input: mouse button N goes up"},
-    {"link", "", "PATH NAME", ParseCount<2>, RunLink, "tap the named link of the rich-text label there"},
+    {"link", "", "PATH NAME", ParseCount<2>, RunLink,
+     "tap the named link of the rich-text label there (`[link] PATH NAME ignored: no such link` when its text has "
+     "none)"},
     {"move", "", "PATH X Y Z", ParseMove, RunMove, "move a node (world space)"},
     {"face", "", "PATH X Y Z | face PATH PATH", ParseFace, RunFace,
      "turn a node towards a point or another node (world space)"},
@@ -487,6 +510,8 @@ constexpr CommandSpec kCommands[] = {
     {"print", "pos", "PATH", ParseCount<1>, RunPrintPos, "`[pos] PATH=X Y Z` (world space)"},
     {"print", "field", "PATH TYPE.FIELD", ParsePrintField, RunPrintField, "`[field] PATH TYPE.FIELD=VALUE`"},
     {"print", "static", "TYPE.FIELD", ParsePrintStatic, RunPrintStatic, "`[static] TYPE.FIELD=VALUE`"},
+    {"print", "material", "NAME", ParseCount<1>, RunPrintMaterial,
+     "`[material] NAME=TEXTURE`: the texture the material asset wears now (`none` without one)"},
     {"expect", "pref", "KEY VALUE|missing", ParseExpectPref, RunExpectPref,
      "check a saved value (`missing`: no such key)"},
     {"expect", "scene", "NAME", ParseCount<1>, RunExpectScene,
@@ -498,6 +523,8 @@ constexpr CommandSpec kCommands[] = {
     {"expect", "field", "PATH TYPE.FIELD VALUE", ParseExpectField, RunExpectField,
      "check a field of the component there"},
     {"expect", "static", "TYPE.FIELD VALUE", ParseExpectStatic, RunExpectStatic, "check a static field"},
+    {"expect", "material", "NAME TEXTURE", ParseCount<2>, RunExpectMaterial,
+     "check the texture of a material asset, as `print material` shows it"},
     {"expect", "line", "\"TEXT\"", ParseCount<1>, RunExpectLine<false>,
      "an output line equal to TEXT came after the last matched `expect line` (the start of the run at first); "
      "else `[fail] N: expected line TEXT, got none`"},

@@ -11,8 +11,8 @@ using Lines = std::vector<std::string>;
 
 class NativeAdsScriptTest : public ::testing::Test {
    protected:
-    NativeAdsScript& Panel() { return *run.At("NativeAd").GetComponent<NativeAdsScript>(); }
-    float PanelAlpha() { return run.At("NativeAd").GetComponent<engine::CanvasGroup>()->alpha; }
+    NativeAdsScript& Panel() { return *run.At("Canvas/MainPanel/NativeAd").GetComponent<NativeAdsScript>(); }
+    float PanelAlpha() { return run.At("Canvas/MainPanel/NativeAd").GetComponent<engine::CanvasGroup>()->alpha; }
     size_t Requests() {
         size_t n = 0;
         for (const auto& l : run.Since(0, "[sdk] AdSdk adloader"))
@@ -31,7 +31,7 @@ TEST_F(NativeAdsScriptTest, AFreshPanelAsksTwiceAndShowsTheSecondAdOverTheFirst)
                "[sdk] AdSdk adloader#4 Create \"" + MedaitionSetting::nativeAdId + "\" Unified",
                "[sdk] AdSdk adloader#4 LoadAd {\"testDevices\":[\"" + MedaitionSetting::testAdDeviceId + "\"]}"}));
     EXPECT_EQ(PanelAlpha(), 0) << "invisible until an ad arrives";
-    EXPECT_FALSE(run.Active("NativeAd/AdArea/Icon"));
+    EXPECT_FALSE(run.Active("Canvas/MainPanel/NativeAd/AdArea/Icon"));
     run.Engine().Frames(60);
 
     NativeAdsScript& panel = Panel();
@@ -46,7 +46,7 @@ TEST_F(NativeAdsScriptTest, AFreshPanelAsksTwiceAndShowsTheSecondAdOverTheFirst)
 
     EXPECT_EQ(PanelAlpha(), 1);
     EXPECT_EQ(panel.nativeAdCanvas->alpha, 1);
-    EXPECT_TRUE(run.Active("NativeAd/AdArea/Icon"));
+    EXPECT_TRUE(run.Active("Canvas/MainPanel/NativeAd/AdArea/Icon"));
     const AdSdk::NativeContent& test = run.Sdk().testNativeAd;
     EXPECT_EQ(panel.nativeAdHeadingText->text, test.headline);
     EXPECT_EQ(panel.nativeAdAdvertiserText->text, test.advertiser);
@@ -61,7 +61,7 @@ TEST_F(NativeAdsScriptTest, AFreshPanelAsksTwiceAndShowsTheSecondAdOverTheFirst)
 TEST_F(NativeAdsScriptTest, EnablingAsksAgainWhileNoReceivedAdWaits) {
     run.Boot("Main_Menu");
     EXPECT_EQ(Requests(), 2u);
-    engine::Node& node = run.At("NativeAd");
+    engine::Node& node = run.At("Canvas/MainPanel/NativeAd");
     node.SetActive(false);
     node.SetActive(true);
     EXPECT_EQ(Requests(), 3u) << "nothing arrived yet";

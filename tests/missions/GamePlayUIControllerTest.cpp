@@ -93,14 +93,14 @@ TEST_F(GamePlayUIControllerTest, PauseAndResumeFromTheirButtons) {
     EXPECT_EQ(run.TimeScale(), 0.0f);
     EXPECT_TRUE(run.Active(kPause));
     EXPECT_EQ(adcalls::Of(run.Since(mark)),
-              Lines{"[audio] click"} + adcalls::ShowLocationInterstitial() + adcalls::HideBanner() +
+              Lines{"[audio] Click"} + adcalls::ShowLocationInterstitial() + adcalls::HideBanner() +
                   adcalls::Rectangle());
 
     mark = run.Mark();
     ASSERT_TRUE(run.Tap(kPause + "/ResumeBtn"));
     EXPECT_EQ(run.TimeScale(), 1.0f);
     EXPECT_FALSE(AnyPanelShown());
-    EXPECT_EQ(adcalls::Of(run.Since(mark)), Lines{"[audio] click"} + adcalls::HideRectangleAd() + adcalls::Banner());
+    EXPECT_EQ(adcalls::Of(run.Since(mark)), Lines{"[audio] Click"} + adcalls::HideRectangleAd() + adcalls::Banner());
 }
 
 TEST_F(GamePlayUIControllerTest, ResumeHidesEveryPanelEvenAnEndPanel) {
@@ -130,7 +130,7 @@ TEST_F(GamePlayUIControllerTest, RestartsReloadTheSceneAndOnlyTheEndScreensAskFo
         PutUpRectangle();
         size_t mark = r.Mark();
         ASSERT_TRUE(r.Tap(c.button)) << c.button;
-        Lines expected = Lines{"[audio] click"} + adcalls::HideRectangleAd() + Lines{"[scene] Mission"};
+        Lines expected = Lines{"[audio] Click"} + adcalls::HideRectangleAd() + Lines{"[scene] Mission"};
         if (c.fail)
             expected = adcalls::Interstitial(MediationSettings::interOnGpEndAdUnitId, nullptr, true, false) + expected;
         EXPECT_EQ(FirstCalls(r.Since(mark), expected.size()), expected) << c.button;
@@ -162,7 +162,7 @@ TEST_F(GamePlayUIControllerTest, HomeButtonsRunTheClockAndLoadTheMainMenu) {
         size_t mark = r.Mark();
         ASSERT_TRUE(r.Tap(button)) << button;
         EXPECT_EQ(FirstCalls(r.Since(mark), 3),
-                  (Lines{"[audio] click", "[sdk] AdSdk rectangle Destroy", "[scene] Main_Menu"}))
+                  (Lines{"[audio] Click", "[sdk] AdSdk rectangle Destroy", "[scene] Main_Menu"}))
             << button;
         EXPECT_EQ(r.Engine().scenes.ActiveSceneName(), "Main_Menu");
         EXPECT_EQ(r.TimeScale(), 1.0f) << button;
@@ -178,16 +178,16 @@ TEST_F(GamePlayUIControllerTest, NextLevelLoadsTheFollowingLevelUntilTheLastGoes
     EXPECT_EQ(run.Engine().scenes.ActiveSceneName(), "Mission");
     EXPECT_EQ(run.TimeScale(), 1.0f);
     EXPECT_EQ(FirstCalls(run.Since(mark), 3),
-              (Lines{"[audio] click", "[sdk] AdSdk rectangle Destroy", "[scene] Mission"}));
+              (Lines{"[audio] Click", "[sdk] AdSdk rectangle Destroy", "[scene] Mission"}));
     EXPECT_EQ(Label(), "20");
 
     run.Controller().LevWin();
     mark = run.Mark();
     ASSERT_TRUE(run.Tap(kSuccess + "/NextBtn"));
-    // After the last level: home, no click, the clock left for the menu to set.
+    // After the last level: home, no click; the clock is left for the menu to set.
     EXPECT_EQ(FirstCalls(run.Since(mark), 2), (Lines{"[sdk] AdSdk rectangle Destroy", "[scene] Main_Menu"}));
     EXPECT_EQ(run.Prefs().GetInt("LevelNo"), 20);
-    EXPECT_EQ(run.TimeScale(), 0.0f);
+    EXPECT_EQ(run.TimeScale(), 1.0f) << "the menu's own set-up runs the clock";
 }
 
 TEST_F(GamePlayUIControllerTest, NextReadsTheLevelEveryFrame) {
@@ -252,7 +252,7 @@ TEST_F(GamePlayUIControllerTest, DoubleRewardOffersTheVideoThenClicks) {
     size_t mark = run.Mark();
     ASSERT_TRUE(run.Tap(kExtra + "/DoubleRewardBtn"));
     EXPECT_EQ(RewardedHandler::Rwd_Value, 5);
-    EXPECT_EQ(adcalls::Of(run.Since(mark)), adcalls::IsRewardedAvailable(false) + Lines{"[audio] click"});
+    EXPECT_EQ(adcalls::Of(run.Since(mark)), adcalls::IsRewardedAvailable(false) + Lines{"[audio] Click"});
     EXPECT_TRUE(RewardedHandler::_Instance->RewardedPanel->ActiveSelf());
     run.RewardedReady(true);
     ASSERT_TRUE(run.Tap(kExtra + "/DoubleRewardBtn"));
@@ -264,7 +264,7 @@ TEST_F(GamePlayUIControllerTest, RateOpensTheConfiguredLink) {
     run.Controller().LevWin();
     size_t mark = run.Mark();
     ASSERT_TRUE(run.Tap(kExtra + "/RateBtn"));
-    EXPECT_EQ(run.Since(mark), (Lines{"[url] https://steeldune.example/rate", "[audio] click"}));
+    EXPECT_EQ(run.Since(mark), (Lines{"[url] https://steeldune.example/rate", "[audio] Click"}));
 }
 
 TEST_F(GamePlayUIControllerTest, AClickWithoutAnAudioSourceIsAFaultThatNamesTheNode) {
