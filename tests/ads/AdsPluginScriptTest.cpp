@@ -97,12 +97,12 @@ TEST(AdsPluginScriptTest, ASecondAdapterDestroysItselfAndTheFirstKeepsEverything
 
 TEST(AdsPluginScriptTest, SurvivesSceneLoadsWithItsAds) {
     AdsRun run;
-    run.Start("Main_Menu");
+    run.Start("AdTest");
     AdsPluginScript* plugin = &run.Plugin();
     plugin->RequestBanner(M::bannerAdUnitId);
     run.Engine().Frames(60);
     auto banner = plugin->bannerView;
-    for (const char* scene : {"AdTest", "Main_Menu", "Mission"}) {
+    for (const char* scene : {"Consent", "AdTest", "Mission"}) {
         run.Engine().scenes.LoadScene(scene);
         run.Engine().CompletePendingLoad();
         EXPECT_EQ(AdsPluginScript::Instance.Get(), plugin) << scene;

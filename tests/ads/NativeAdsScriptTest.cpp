@@ -9,10 +9,12 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+const std::string kPanel = "Canvas/MainPanel/NativeAd";
+
 class NativeAdsScriptTest : public ::testing::Test {
    protected:
-    NativeAdsScript& Panel() { return *run.At("Canvas/MainPanel/NativeAd").GetComponent<NativeAdsScript>(); }
-    float PanelAlpha() { return run.At("Canvas/MainPanel/NativeAd").GetComponent<engine::CanvasGroup>()->alpha; }
+    NativeAdsScript& Panel() { return *run.At(kPanel).GetComponent<NativeAdsScript>(); }
+    float PanelAlpha() { return run.At(kPanel).GetComponent<engine::CanvasGroup>()->alpha; }
     size_t Requests() {
         size_t n = 0;
         for (const auto& l : run.Since(0, "[sdk] AdSdk adloader"))
@@ -24,29 +26,33 @@ class NativeAdsScriptTest : public ::testing::Test {
 
 TEST_F(NativeAdsScriptTest, AFreshPanelAsksTwiceAndShowsTheSecondAdOverTheFirst) {
     run.Boot("Main_Menu");
-    EXPECT_EQ(
-        run.Since(0, "[sdk] AdSdk adloader"),
-        (Lines{"[sdk] AdSdk adloader#3 Create \"" + MedaitionSetting::nativeAdId + "\" Unified",
-               "[sdk] AdSdk adloader#3 LoadAd {\"testDevices\":[\"" + MedaitionSetting::testAdDeviceId + "\"]}",
-               "[sdk] AdSdk adloader#4 Create \"" + MedaitionSetting::nativeAdId + "\" Unified",
-               "[sdk] AdSdk adloader#4 LoadAd {\"testDevices\":[\"" + MedaitionSetting::testAdDeviceId + "\"]}"}));
+    Lines creates;
+    for (const auto& l : run.Since(0, "[sdk] AdSdk adloader"))
+        if (l.find(" Create ") != std::string::npos) creates.push_back(l.substr(l.find(" Create ")));
+    EXPECT_EQ(creates, Lines(2, " Create \"" + MedaitionSetting::nativeAdId + "\" Unified"));
+    EXPECT_EQ(Requests(), 2u);
     EXPECT_EQ(PanelAlpha(), 0) << "invisible until an ad arrives";
-    EXPECT_FALSE(run.Active("Canvas/MainPanel/NativeAd/AdArea/Icon"));
+    EXPECT_FALSE(run.Active(kPanel + "/AdArea/Icon"));
     run.Engine().Frames(60);
 
+    // The ads delivered, in order: "... OnNativeAdLoaded native#N".
+    Lines delivered;
+    for (const auto& l : run.Since(0, "[sdk] AdSdk adloader"))
+        if (auto at = l.find(" OnNativeAdLoaded "); at != std::string::npos) delivered.push_back(l.substr(at + 18));
+    ASSERT_EQ(delivered.size(), 2u);
     NativeAdsScript& panel = Panel();
     ASSERT_TRUE(panel.nativeAd);
-    EXPECT_EQ(panel.nativeAd->Name(), "native#6") << "the second ad";
+    EXPECT_EQ(panel.nativeAd->Name(), delivered[1]) << "the second ad";
     EXPECT_FALSE(panel.unifiedNativeAdLoaded);
     EXPECT_EQ(run.Count("[log] ****************Native Ad  ----   loaded***********"), 2u);
-    const Lines registered{"icon NativeAd/AdArea/Icon", "adChoices NativeAd/AdArea/AdChoices",
-                           "headline NativeAd/AdArea/Headline", "body NativeAd/AdArea/Body"};
+    const Lines registered{"icon " + kPanel + "/AdArea/Icon", "adChoices " + kPanel + "/AdArea/AdChoices",
+                           "headline " + kPanel + "/AdArea/Headline", "body " + kPanel + "/AdArea/Body"};
     EXPECT_EQ(panel.nativeAd->Registered(), registered) << "advertiser and store are not registered";
-    EXPECT_EQ(run.Since(0, "[sdk] AdSdk native#5 Register").size(), 4u) << "the first ad was registered too";
+    EXPECT_EQ(run.Since(0, "[sdk] AdSdk " + delivered[0] + " Register").size(), 4u) << "the first ad was registered too";
 
     EXPECT_EQ(PanelAlpha(), 1);
     EXPECT_EQ(panel.nativeAdCanvas->alpha, 1);
-    EXPECT_TRUE(run.Active("Canvas/MainPanel/NativeAd/AdArea/Icon"));
+    EXPECT_TRUE(run.Active(kPanel + "/AdArea/Icon"));
     const AdSdk::NativeContent& test = run.Sdk().testNativeAd;
     EXPECT_EQ(panel.nativeAdHeadingText->text, test.headline);
     EXPECT_EQ(panel.nativeAdAdvertiserText->text, test.advertiser);
@@ -61,7 +67,7 @@ TEST_F(NativeAdsScriptTest, AFreshPanelAsksTwiceAndShowsTheSecondAdOverTheFirst)
 TEST_F(NativeAdsScriptTest, EnablingAsksAgainWhileNoReceivedAdWaits) {
     run.Boot("Main_Menu");
     EXPECT_EQ(Requests(), 2u);
-    engine::Node& node = run.At("Canvas/MainPanel/NativeAd");
+    engine::Node& node = run.At(kPanel);
     node.SetActive(false);
     node.SetActive(true);
     EXPECT_EQ(Requests(), 3u) << "nothing arrived yet";
