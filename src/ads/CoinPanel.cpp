@@ -14,8 +14,7 @@ void CoinPanel::Describe(engine::ClassBuilder<CoinPanel>& c) {
         .Configured("TotalCash", &CoinPanel::TotalCash)
         .Static("Instance", &Instance)
         .Op("OpenStore", &CoinPanel::OpenStore)
-        .Op("FreeCoins", &CoinPanel::FreeCoins)
-        .Op("CloseStore", &CoinPanel::CloseStore);
+        .Op("FreeCoins", &CoinPanel::FreeCoins);
 }
 
 void CoinPanel::Awake() {
@@ -31,5 +30,3 @@ void CoinPanel::FreeCoins() {
     RewardedHandler::_Instance->CheckRewarded("Watch Video Ad To Get 25 Coins..");
     RewardedHandler::Rwd_Value = 1;
 }
-
-void CoinPanel::CloseStore() { StorePanel->SetActive(false); }

@@ -18,8 +18,6 @@ class CoinPanel : public engine::Component {
 
     void OpenStore();
     void FreeCoins();
-    // For the panel's close button in the scene configuration.
-    void CloseStore();
 
    protected:
     void Awake() override;

@@ -32,8 +32,7 @@ void RewardedHandler::Describe(engine::ClassBuilder<RewardedHandler>& c) {
         .Op("CheckRewarded", &R::CheckRewarded)
         .Op("WatchVideo", &R::WatchVideo)
         .Op("Reward", &R::Reward)
-        .Op("Cancel", &R::Cancel)
-        .Op("ClosePanel", &R::ClosePanel);
+        .Op("Cancel", &R::Cancel);
 }
 
 void RewardedHandler::Awake() {
@@ -120,5 +119,3 @@ void RewardedHandler::Cancel() {
     }
     ShootingHandler::Instance->Failed();
 }
-
-void RewardedHandler::ClosePanel() { RewardedPanel->SetActive(false); }

@@ -28,8 +28,6 @@ class RewardedHandler : public engine::Component {
     void WatchVideo();
     void Reward();
     void Cancel();
-    // For the panel's close button in the scene configuration.
-    void ClosePanel();
 
    protected:
     void Awake() override;
