@@ -2,8 +2,9 @@
 
 #include "ads/AdsPluginScript.h"
 #include "ads/MediationSettings.h"
-#include "ads/PublishedComponent.h"
+#include "missions/FuelHandler.h"
 #include "missions/GamePlayController.h"
+#include "missions/PlayerController.h"
 #include "missions/TimeController.h"
 #include "onfoot/ShootingHandler.h"
 #include "platform/engine/Audio.h"
@@ -81,7 +82,6 @@ void RewardedHandler::WatchVideo() {
 }
 
 void RewardedHandler::Reward() {
-    engine::Engine& engine = GetEngine();
     switch (Rwd_Value) {
         case 1:
             Log("coin reward");
@@ -91,10 +91,9 @@ void RewardedHandler::Reward() {
             Log("time reward");
             if (TimeController* timer = TimeController::Instance.Get()) timer->TimeReward();
             break;
-        // The fuel gauge and the player's tank are reached by their registered names (PublishedComponent.h).
         case 3:
             Log("fuel reward");
-            CallPublished(engine, "FuelHandler", "_instance", "RefillReward");
+            if (FuelHandler* fuel = FuelHandler::_instance.Get()) fuel->RefillReward();
             break;
         case 4: Keys::Add(Prefs(), Keys::LevelOpen, 1); break;
         case 5:
@@ -103,7 +102,7 @@ void RewardedHandler::Reward() {
             break;
         case 6:
             Log("Health Reward");
-            CallPublished(engine, "Vexa::PlayerController", "Instance", "HealthReward");
+            if (Vexa::PlayerController* tank = Vexa::PlayerController::Instance.Get()) tank->HealthReward();
             break;
         default: break;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "app/Bot.h"
 #include "app/Format.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
@@ -64,13 +65,14 @@ json FieldOf(const Runner& r, const Command& c) {
 
 // ---- frames and actions ----
 
+// wait and autoplay: seconds, turned into the frames they run.
 void ParseWait(ScriptParser& p, Command& c) {
     p.Count(c, 1);
-    c.number = p.Number(c.args[0], "wait");
-    if (c.number < 0) p.Fail("wait takes seconds of 0 or more");
+    c.number = p.Number(c.args[0], c.name.c_str());
+    if (c.number < 0) p.Fail(c.name + " takes seconds of 0 or more");
     double frames = std::ceil(c.number * p.fps - 1e-9);
     if (frames > INT32_MAX)
-        p.Fail("wait " + c.args[0] + " runs more than " + std::to_string(INT32_MAX) + " frames at " +
+        p.Fail(c.name + " " + c.args[0] + " runs more than " + std::to_string(INT32_MAX) + " frames at " +
                std::to_string(p.fps) + " fps");
     c.count = int(frames);
 }
@@ -81,6 +83,16 @@ void ParseFrames(ScriptParser& p, Command& c) {
 }
 
 void RunFrames(Runner& r, const Command& c) { r.Frames(c.count); }
+
+// The bot looks before every frame, as a player does before each move, and lets go when it stops.
+void RunAutoplay(Runner& r, const Command& c) {
+    Bot bot;
+    for (int i = 0; i < c.count && !r.engine.app.QuitRequested(); ++i) {
+        bot.Step(r.engine);
+        r.Frames(1);
+    }
+    bot.Release(r.engine);
+}
 
 void RunTap(Runner& r, const Command& c) {
     const std::string& path = c.args[0];
@@ -469,6 +481,10 @@ using engine::TouchPhase;
 constexpr CommandSpec kCommands[] = {
     {"wait", "", "SECONDS", ParseWait, RunFrames, "run ceil(SECONDS × fps − 1e-9) frames"},
     {"frames", "", "N", ParseFrames, RunFrames, "run N frames"},
+    {"autoplay", "", "SECONDS", ParseWait, RunAutoplay,
+     "play as a simple player would for the frames `wait SECONDS` runs, through the axes and taps on what is on "
+     "screen only; `[bot] target|pickup|refuel|switch|hint|giveup PATH` at each change of goal; on "
+     "return the axes read 0 (the bot's conventions: src/app/Bot.h)"},
     {"tap", "", "PATH", ParseCount<1>, RunTap,
      "press the button there (`[tap] PATH ignored: inactive|not interactable|no button` when nothing happens)"},
     {"click", "", "X Y", ParseClick, RunClick,

@@ -5,18 +5,14 @@
 
 #include "game/GameTypes.h"
 #include "platform/sdk/AdControls.h"
+#include "tests/ads/AdBoot.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 class SceneFixture : public enginetest::EngineFixture {
    protected:
     SceneFixture() {
         RegisterGameTypes(engine::TypeRegistry::Global());
-        SetBootScene(R"({"nodes": [{"name": "AdSdk", "components": [{"type": "AdSdk"}]},
-            {"name": "LocationAdSdk", "components": [{"type": "LocationAdSdk"}]},
-            {"name": "Toast", "components": [{"type": "ToastService"}]},
-            {"name": "Ads", "components": [{"type": "MediationSettings"},
-            {"type": "AdsPluginScript"}, {"type": "AdsController"}]},
-            {"name": "RewardedPanel", "components": [{"type": "RewardedHandler"}]}]})");
+        SetBootScene(adtest::BootScene());
     }
     // As the runner's `ads rewarded ready|none`, once booted.
     void RewardedReady(bool ready) {
