@@ -94,6 +94,7 @@ TEST_F(FuelHandlerTest, ARefillPointNeedsACanOrOffersTheFuelVideo) {
     for (Case c : {Case{0, false}, Case{1, true}, Case{3, true}}) {
         SCOPED_TRACE("cans " + std::to_string(c.cans));
         library = engine::SceneLibrary();
+        SetBootScene(adtest::BootScene());
         printed.clear();
         prefs->SetInt("fuel", c.cans);
         Boot(R"(, "TotalFuel": 30)");
