@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ads/AdsPluginScript.h"
+#include "ads/BootOnly.h"
 #include "app/Commands.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
@@ -250,7 +250,6 @@ int RunCommand(const RunOptions& options, std::istream& stdinStream, std::ostrea
     }
 
     Output output(out);
-    AdsPluginScript::SetRewardedReady(false);
     try {
         engine::Engine eng({.scenes = library.get(),
                             .prefs = prefs.get(),
@@ -286,6 +285,7 @@ int CheckCommand(const std::filesystem::path& scenes, std::ostream& out, std::os
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(scenes, engine::TypeRegistry::Global(), errors);
     library->ParseAll(errors);
+    CheckBootOnlyAds(*library, errors);
     try {
         engine::Engine eng({.scenes = library.get(), .output = [&](const std::string& line) { out << line << '\n'; }});
         eng.CheckScenes(errors);
