@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/RewardedHandler.h"
 #include "app/Bot.h"
 #include "helpers/GameRun.h"
 #include "missions/PlayerController.h"
@@ -48,13 +49,16 @@ TEST_P(BotPlaythroughTest, TheBotWinsInsideTheTimeLimit) {
     engine::Node& fail = run.Controller().allPanels->Child(1);
     const int fps = 60, most = int((limit + 20) * float(fps));
 
+    const engine::Node& offer = *RewardedHandler::_Instance->RewardedPanel;
     app::Bot bot;
     int frame = 0, shown = -1;
+    bool offered = false;
     while (frame < most && !success.ActiveSelf() && !fail.ActiveSelf()) {
         bot.Step(eng);
         eng.Frame();
         ++frame;
         if (shown < 0 && group.ActiveInHierarchy()) shown = frame;
+        offered = offered || offer.ActiveInHierarchy();
     }
     bot.Release(eng);
 
@@ -76,8 +80,7 @@ TEST_P(BotPlaythroughTest, TheBotWinsInsideTheTimeLimit) {
     if (play.campaign) {
         EXPECT_LE(shown, 10 * fps) << "the level shows within 10 seconds of the start";
     }
-    EXPECT_EQ(run.Since(0, "[ads] RewardedHandler.CheckRewarded"), std::vector<std::string>{})
-        << "a win that needed a rewarded offer";
+    EXPECT_FALSE(offered) << "a rewarded offer opened on the way";
     EXPECT_EQ(run.Since(0, "[error]"), std::vector<std::string>{});
 }
 

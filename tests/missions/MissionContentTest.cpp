@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/RewardedHandler.h"
 #include "helpers/GameRun.h"
 #include "missions/AutoOff.h"
 #include "missions/Base.h"
@@ -218,11 +219,11 @@ TEST(MissionRefillTest, ARefillPointOffersItsPromptAndFillsTheTankWhenTheDriverH
     run.Prefs().SetInt("fuel", 0);
     tank.SetWorldPosition(run.At("RefillPoints").Child(1).WorldPosition());
     run.Engine().Frame();
-    size_t mark = run.Mark();
+    const RewardedHandler& offers = *RewardedHandler::_Instance;
+    ASSERT_FALSE(offers.RewardedPanel->ActiveSelf());
     ASSERT_TRUE(run.Tap(panel + "/RefillBtn"));
-    EXPECT_EQ(run.Since(mark, "[ads] RewardedHandler.CheckRewarded"),
-              std::vector<std::string>{
-                  "[ads] RewardedHandler.CheckRewarded \"You Don't Have Any Fuel Can . Watch Video Ad To Get One Fuel Can\""});
+    EXPECT_TRUE(offers.RewardedPanel->ActiveSelf());
+    EXPECT_EQ(RewardedHandler::Rwd_Value, 3) << "the fuel video";
     EXPECT_EQ(run.Since(0, "[error]"), std::vector<std::string>{});
 }
 
