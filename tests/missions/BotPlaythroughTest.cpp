@@ -64,15 +64,15 @@ TEST_P(BotPlaythroughTest, TheBotWinsInsideTheTimeLimit) {
 
     const float used = limit - TimeController::timeToCompleteLevel;
     const float health = Vexa::PlayerController::Instance->HealthBar->fillAmount;
-    std::cout << Name(play) << ": won " << success.ActiveSelf() << " in " << used << " s of " << limit
-              << " s, health " << health << "\n";
+    std::cout << Name(play) << ": won " << success.ActiveSelf() << " in " << used << " s of " << limit << " s, health "
+              << health << "\n";
     std::vector<std::string> botLines = run.Since(0, "[bot] ");
     std::string lastGoals;
     for (size_t i = botLines.size() > 8 ? botLines.size() - 8 : 0; i < botLines.size(); ++i)
         lastGoals += "\n  " + botLines[i];
 
-    ASSERT_TRUE(success.ActiveSelf()) << Name(play) << " not won after " << frame << " frames; the bot's last goals:"
-                                      << lastGoals;
+    ASSERT_TRUE(success.ActiveSelf()) << Name(play) << " not won after " << frame
+                                      << " frames; the bot's last goals:" << lastGoals;
     EXPECT_FALSE(fail.ActiveSelf());
     EXPECT_FALSE(TimeController::isTimeOver);
     EXPECT_GT(TimeController::timeToCompleteLevel, 0) << "won after the time ran out";

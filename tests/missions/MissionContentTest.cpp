@@ -43,7 +43,8 @@ std::set<std::string> Materials(const engine::Node& node) {
 
 Names Ops(const engine::Hook& hook) {
     Names out;
-    for (const auto& call : hook.Calls()) out.push_back(call.type + "." + call.op + (call.args == "[]" ? "" : call.args));
+    for (const auto& call : hook.Calls())
+        out.push_back(call.type + "." + call.op + (call.args == "[]" ? "" : call.args));
     return out;
 }
 
@@ -184,7 +185,9 @@ TEST_P(MissionContentTest, RefillPointsAndSolidObstaclesShapeTheField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TankScenes, MissionContentTest, ::testing::Values("Mission", "DeserScene 1"),
-                         [](const auto& info) { return std::string(info.param) == "Mission" ? "Mission" : "BaseMissions"; });
+                         [](const auto& info) {
+                             return std::string(info.param) == "Mission" ? "Mission" : "BaseMissions";
+                         });
 
 TEST(MissionRefillTest, ARefillPointOffersItsPromptAndFillsTheTankWhenTheDriverHoldsACan) {
     GameRun run;

@@ -45,16 +45,17 @@ bool StartsWith(const std::string& s, const std::string& prefix) { return s.rfin
 // success panel), the briefing, the intro.
 std::string ScreenOf(const std::string& path) {
     if (StartsWith(path, "Canvas/Panels/Extra")) return "Canvas/Panels/Success";
-    for (const char* screen : {"Canvas/Hints/ShootHint", "Canvas/Hints/ZoomHint", "Canvas/Hints/ChangeGunHint",
-                               "Canvas/Panels/Success", "Canvas/Panels/Fail", "Canvas/Panels/Pause", "Canvas/Briefing",
-                               "Canvas/Dashboard", "CutScene/IntroCanvas"})
+    for (const char* screen :
+         {"Canvas/Hints/ShootHint", "Canvas/Hints/ZoomHint", "Canvas/Hints/ChangeGunHint", "Canvas/Panels/Success",
+          "Canvas/Panels/Fail", "Canvas/Panels/Pause", "Canvas/Briefing", "Canvas/Dashboard", "CutScene/IntroCanvas"})
         if (StartsWith(path, screen)) return screen;
     return path;
 }
 
 // The zoom button and its way back stand in one place and are never shown together.
 bool Alternatives(const std::string& a, const std::string& b) {
-    return (a.ends_with("/ZoomBtn") && b.ends_with("/UnzoomBtn")) || (a.ends_with("/UnzoomBtn") && b.ends_with("/ZoomBtn"));
+    return (a.ends_with("/ZoomBtn") && b.ends_with("/UnzoomBtn")) ||
+           (a.ends_with("/UnzoomBtn") && b.ends_with("/ZoomBtn"));
 }
 
 class MissionScreenLayoutTest : public ::testing::TestWithParam<const char*> {};
@@ -82,7 +83,9 @@ TEST_P(MissionScreenLayoutTest, ControlsStayOnScreenClearOfTheAdsAndOfEachOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(TankScenes, MissionScreenLayoutTest, ::testing::Values("Mission", "DeserScene 1"),
-                         [](const auto& info) { return std::string(info.param) == "Mission" ? "Mission" : "BaseMissions"; });
+                         [](const auto& info) {
+                             return std::string(info.param) == "Mission" ? "Mission" : "BaseMissions";
+                         });
 
 // Every shown button takes a tap at its centre; with an overlay or a panel up (the modal prefixes),
 // only its own buttons do.

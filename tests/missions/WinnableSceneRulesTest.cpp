@@ -20,7 +20,8 @@ std::string Scene(const std::string& gpc, const std::string& level2, const std::
                   const std::string& unit = R"({"type": "PathFollowerKit::PathFollower", "points": [[0, 0, 0]]},
                                                {"type": "EnemyBlastEffect"})") {
     return R"({"nodes": [
-      {"name": "G", "components": [{"type": "GamePlayController", "levelObjects": "Levels")" + gpc + R"(}]},
+      {"name": "G", "components": [{"type": "GamePlayController", "levelObjects": "Levels")" +
+           gpc + R"(}]},
       {"name": "B", "components": [{"type": "BaseMissionHandler", "AllMission": "Missions"}]},
       {"name": "Levels", "children": [
         {"name": "Level 1", "children": [{"name": "Unit", "components": [)" +
