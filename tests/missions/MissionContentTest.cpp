@@ -244,8 +244,11 @@ TEST(MissionLevelsTest, ClassesGrowFromNormalToExtremeAndBasesComeFromLevelSix) 
             if (auto* unit = target->GetComponent<EnemyBlastEffect>()) {
                 classes += int(unit->E_Type);
                 ++units;
-                if (n == 1) EXPECT_EQ(unit->E_Type, EnemyBlastEffect::EnemyType::Normal) << target->Path();
-                if (n == 20) EXPECT_EQ(unit->E_Type, EnemyBlastEffect::EnemyType::Extreme) << target->Path();
+                if (n == 1 || n == 20) {
+                    const auto expected =
+                        n == 1 ? EnemyBlastEffect::EnemyType::Normal : EnemyBlastEffect::EnemyType::Extreme;
+                    EXPECT_EQ(unit->E_Type, expected) << target->Path();
+                }
             } else if (target->GetComponent<Base>()) {
                 ++bases;
             }
