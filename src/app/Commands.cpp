@@ -380,6 +380,12 @@ void RunExpectNoLine(Runner& r, const Command& c) {
     if (r.FindLine(line, false)) r.ExpectFail("no line " + line, "it");
 }
 
+// ---- the window ----
+
+void RunScreenshot(Runner& r, const Command& c) {
+    r.Emit(r.host ? r.host->Screenshot(c.args[0]) : "[screenshot] " + c.args[0] + " skipped: headless");
+}
+
 // ---- ads ----
 
 void ParseAdsRewarded(ScriptParser& p, Command& c) {
@@ -455,6 +461,9 @@ constexpr CommandSpec kCommands[] = {
     {"expect", "nolog", "\"TEXT\"", ParseCount<1>, RunExpectNoLine<true>, "`expect noline \"[log] TEXT\"`"},
     {"ads", "rewarded", "ready|none", ParseAdsRewarded, RunAdsRewarded,
      "whether the ad stand-in has a rewarded video ready (none at start)"},
+    {"screenshot", "", "FILE", ParseCount<1>, RunScreenshot,
+     "save the window as a PNG: `[screenshot] FILE saved`, or `[screenshot] FILE failed: WHY`; under `run`, "
+     "`[screenshot] FILE skipped: headless`"},
 };
 
 }  // namespace
