@@ -47,6 +47,11 @@ Window::Window(const Options& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A window that loses focus pauses the game; it must not also vanish from a fullscreen display.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The picture is flat shapes and labels: SDL's software renderer draws them without a GPU,
+    // the same on every machine. SDL_RENDER_DRIVER in the environment still chooses another.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    // Its picture goes to the window as it is, not through a GL texture SDL would make for it.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
     if (TTF_Init() != 0) {
