@@ -12,8 +12,14 @@ std::string Quoted(const std::string& text) {
 void AdsPluginScript::Describe(engine::ClassBuilder<AdsPluginScript>& c) {
     c.Static("Instance", &Instance)
         .Op("RequestInterstitial", &AdsPluginScript::RequestInterstitial)
+        .Op("RequestBanner", &AdsPluginScript::RequestBanner)
         .Op("HideBanner", &AdsPluginScript::HideBanner)
-        .Op("isrewardedAvailable", &AdsPluginScript::isrewardedAvailable);
+        .Op("isrewardedAvailable", &AdsPluginScript::isrewardedAvailable)
+        .Op("RequestRectangle", &AdsPluginScript::RequestRectangle)
+        .Op("ShowRectangleAd", &AdsPluginScript::ShowRectangleAd)
+        .Op("HideRectangleAd", &AdsPluginScript::HideRectangleAd)
+        .Op("RequestLocationInterstitial", &AdsPluginScript::RequestLocationInterstitial)
+        .Op("ShowLocationInterstitial", &AdsPluginScript::ShowLocationInterstitial);
 }
 
 void AdsPluginScript::Awake() { Instance = this; }
@@ -22,9 +28,25 @@ void AdsPluginScript::RequestInterstitial(std::string adUnitId) {
     Print("[ads] AdsPluginScript.RequestInterstitial " + Quoted(adUnitId));
 }
 
+void AdsPluginScript::RequestBanner(std::string adUnitId) {
+    Print("[ads] AdsPluginScript.RequestBanner " + Quoted(adUnitId));
+}
+
 void AdsPluginScript::HideBanner() { Print("[ads] AdsPluginScript.HideBanner"); }
 
 bool AdsPluginScript::isrewardedAvailable() {
     Print("[ads] AdsPluginScript.isrewardedAvailable");
     return rewardedReady;
 }
+
+void AdsPluginScript::RequestRectangle(AdPosition pos) {
+    Print("[ads] AdsPluginScript.RequestRectangle " + std::string(engine::EnumName(pos)));
+}
+
+void AdsPluginScript::ShowRectangleAd() { Print("[ads] AdsPluginScript.ShowRectangleAd"); }
+
+void AdsPluginScript::HideRectangleAd() { Print("[ads] AdsPluginScript.HideRectangleAd"); }
+
+void AdsPluginScript::RequestLocationInterstitial() { Print("[ads] AdsPluginScript.RequestLocationInterstitial"); }
+
+void AdsPluginScript::ShowLocationInterstitial() { Print("[ads] AdsPluginScript.ShowLocationInterstitial"); }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "ads/AdsPluginScript.h"
+#include "app/Bot.h"
 #include "app/Format.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
@@ -64,13 +65,14 @@ json FieldOf(const Runner& r, const Command& c) {
 
 // ---- frames and actions ----
 
+// wait and autoplay: seconds, turned into the frames they run.
 void ParseWait(ScriptParser& p, Command& c) {
     p.Count(c, 1);
-    c.number = p.Number(c.args[0], "wait");
-    if (c.number < 0) p.Fail("wait takes seconds of 0 or more");
+    c.number = p.Number(c.args[0], c.name.c_str());
+    if (c.number < 0) p.Fail(c.name + " takes seconds of 0 or more");
     double frames = std::ceil(c.number * p.fps - 1e-9);
     if (frames > INT32_MAX)
-        p.Fail("wait " + c.args[0] + " runs more than " + std::to_string(INT32_MAX) + " frames at " +
+        p.Fail(c.name + " " + c.args[0] + " runs more than " + std::to_string(INT32_MAX) + " frames at " +
                std::to_string(p.fps) + " fps");
     c.count = int(frames);
 }
@@ -81,6 +83,16 @@ void ParseFrames(ScriptParser& p, Command& c) {
 }
 
 void RunFrames(Runner& r, const Command& c) { r.Frames(c.count); }
+
+// The bot looks before every frame, as a player does before each move, and lets go when it stops.
+void RunAutoplay(Runner& r, const Command& c) {
+    Bot bot;
+    for (int i = 0; i < c.count && !r.engine.app.QuitRequested(); ++i) {
+        bot.Step(r.engine);
+        r.Frames(1);
+    }
+    bot.Release(r.engine);
+}
 
 void RunTap(Runner& r, const Command& c) {
     const std::string& path = c.args[0];
@@ -141,7 +153,12 @@ void RunCall(Runner& r, const Command& c) {
 }
 
 void RunLink(Runner& r, const Command& c) {
-    Widget<engine::LinkText>(r, *r.Resolve(c.args[0]), c.args[0], "LinkText").TapLink(c.args[1]);
+    auto& label = Widget<engine::LinkText>(r, *r.Resolve(c.args[0]), c.args[0], "LinkText");
+    // A finger can only tap a link the text shows.
+    if (!label.HasLink(c.args[1]))
+        r.Emit("[link] " + c.args[0] + " " + c.args[1] + " ignored: no such link");
+    else
+        label.TapLink(c.args[1]);
     r.engine.CompletePendingLoad();
 }
 
@@ -248,6 +265,17 @@ void RunPrefPrint(Runner& r, const Command& c) {
 
 // ---- print ----
 
+// The texture a material asset wears now, "none" for a bare material.
+std::string MaterialText(const Runner& r, const std::string& name) {
+    const engine::Material* m = r.engine.assets.GetMaterial(name);
+    if (!m) r.Fail("no material named \"" + engine::EscapeText(name) + "\" in the assets");
+    return m->texture ? engine::EscapeText(m->texture->name) : "none";
+}
+
+void RunPrintMaterial(Runner& r, const Command& c) {
+    r.Emit("[material] " + engine::EscapeText(c.args[0]) + "=" + MaterialText(r, c.args[0]));
+}
+
 void ParsePrintField(ScriptParser& p, Command& c) {
     p.Count(c, 2);
     p.Field(c, c.args[1], false);
@@ -348,6 +376,11 @@ void RunExpectFill(Runner& r, const Command& c) {
     if (std::fabs(double(got) - c.number) > 1e-4) r.ExpectFail(c.args[1], FormatFloat(got));
 }
 
+void RunExpectMaterial(Runner& r, const Command& c) {
+    std::string got = MaterialText(r, c.args[0]);
+    if (got != c.args[1]) r.ExpectFail(c.args[1], got);
+}
+
 void ParseExpectField(ScriptParser& p, Command& c) {
     p.Count(c, 3);
     p.Field(c, c.args[1], false);
@@ -401,6 +434,10 @@ using engine::TouchPhase;
 constexpr CommandSpec kCommands[] = {
     {"wait", "", "SECONDS", ParseWait, RunFrames, "run ceil(SECONDS × fps − 1e-9) frames"},
     {"frames", "", "N", ParseFrames, RunFrames, "run N frames"},
+    {"autoplay", "", "SECONDS", ParseWait, RunAutoplay,
+     "play as a simple player would for the frames `wait SECONDS` runs, through the axes and taps on what is on "
+     "screen only; `[bot] target|pickup|refuel|switch|hint|giveup PATH` at each change of goal; on "
+     "return the axes read 0 (the bot's conventions: src/app/Bot.h)"},
     {"tap", "", "PATH", ParseCount<1>, RunTap,
      "press the button there (`[tap] PATH ignored: inactive|not interactable|no button` when nothing happens)"},
     {"click", "", "X Y", ParseClick, RunClick,
@@ -424,7 +461,9 @@ constexpr CommandSpec kCommands[] = {
      "input: touch ID ends at X Y (and is gone a frame later)"},
     {"mouse", "down", "N", ParseMouse, RunMouse<true>, "input: mouse button N goes down"},
     {"mouse", "up", "N", ParseMouse, RunMouse<false>, "input: mouse button N goes up"},
-    {"link", "", "PATH NAME", ParseCount<2>, RunLink, "tap the named link of the rich-text label there"},
+    {"link", "", "PATH NAME", ParseCount<2>, RunLink,
+     "tap the named link of the rich-text label there (`[link] PATH NAME ignored: no such link` when its text has "
+     "none)"},
     {"move", "", "PATH X Y Z", ParseMove, RunMove, "move a node (world space)"},
     {"face", "", "PATH X Y Z | face PATH PATH", ParseFace, RunFace,
      "turn a node towards a point or another node (world space)"},
@@ -440,6 +479,8 @@ constexpr CommandSpec kCommands[] = {
     {"print", "pos", "PATH", ParseCount<1>, RunPrintPos, "`[pos] PATH=X Y Z` (world space)"},
     {"print", "field", "PATH TYPE.FIELD", ParsePrintField, RunPrintField, "`[field] PATH TYPE.FIELD=VALUE`"},
     {"print", "static", "TYPE.FIELD", ParsePrintStatic, RunPrintStatic, "`[static] TYPE.FIELD=VALUE`"},
+    {"print", "material", "NAME", ParseCount<1>, RunPrintMaterial,
+     "`[material] NAME=TEXTURE`: the texture the material asset wears now (`none` without one)"},
     {"expect", "pref", "KEY VALUE|missing", ParseExpectPref, RunExpectPref,
      "check a saved value (`missing`: no such key)"},
     {"expect", "scene", "NAME", ParseCount<1>, RunExpectScene,
@@ -451,6 +492,8 @@ constexpr CommandSpec kCommands[] = {
     {"expect", "field", "PATH TYPE.FIELD VALUE", ParseExpectField, RunExpectField,
      "check a field of the component there"},
     {"expect", "static", "TYPE.FIELD VALUE", ParseExpectStatic, RunExpectStatic, "check a static field"},
+    {"expect", "material", "NAME TEXTURE", ParseCount<2>, RunExpectMaterial,
+     "check the texture of a material asset, as `print material` shows it"},
     {"expect", "line", "\"TEXT\"", ParseCount<1>, RunExpectLine<false>,
      "an output line equal to TEXT came after the last matched `expect line` (the start of the run at first); "
      "else `[fail] N: expected line TEXT, got none`"},

@@ -6,5 +6,7 @@ void RegisterGameTypes(engine::TypeRegistry& registry) {
     RegisterKits(registry);
     RegisterState(registry);
     RegisterAds(registry);
+    RegisterFrontend(registry);
     RegisterMissions(registry);
+    RegisterOnfoot(registry);
 }

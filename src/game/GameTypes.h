@@ -13,4 +13,6 @@ void RegisterSdk(engine::TypeRegistry& registry);
 void RegisterKits(engine::TypeRegistry& registry);
 void RegisterState(engine::TypeRegistry& registry);
 void RegisterAds(engine::TypeRegistry& registry);
+void RegisterFrontend(engine::TypeRegistry& registry);
 void RegisterMissions(engine::TypeRegistry& registry);
+void RegisterOnfoot(engine::TypeRegistry& registry);

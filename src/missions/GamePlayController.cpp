@@ -8,6 +8,7 @@
 #include "ads/AdsPluginScript.h"
 #include "ads/MediationSettings.h"
 #include "ads/RewardedHandler.h"
+#include "missions/BaseMissionHandler.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Reflection.h"
@@ -154,7 +155,9 @@ void GamePlayController::LevWin() {
     const bool baseMission = InBaseMission();
     if (baseMission) {
         int selected = Keys::Read(Prefs(), Keys::SelectedBaseMission);
-        if (Keys::Read(Prefs(), Keys::OpenedMission) == selected) Keys::Add(Prefs(), Keys::OpenedMission, 1);
+        // The count stops at the last mission, so no sixth one is ever offered.
+        int opened = Keys::Read(Prefs(), Keys::OpenedMission);
+        if (opened == selected && opened < BaseMissionHandler::LastMission) Keys::Add(Prefs(), Keys::OpenedMission, 1);
         MissionReward = engine::WrappingAdd(Times(selected, 200), 200);
         Keys::Add(Prefs(), Keys::TotalCoin, MissionReward);
     } else {

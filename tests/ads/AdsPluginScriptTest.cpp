@@ -22,6 +22,22 @@ TEST(AdsPluginScriptTest, EachCallPrintsOneLineWithItsArguments) {
     EXPECT_EQ(run.Since(mark), expected);
 }
 
+TEST(AdsPluginScriptTest, RectangleAndLocationCallsPrintTheirNames) {
+    GameRun run;
+    run.Boot("Main_Menu");
+    AdsPluginScript& plugin = *AdsPluginScript::Instance;
+    size_t mark = run.Mark();
+    plugin.RequestRectangle(AdsPluginScript::AdPosition::TopRight);
+    plugin.ShowRectangleAd();
+    plugin.HideRectangleAd();
+    plugin.RequestLocationInterstitial();
+    plugin.ShowLocationInterstitial();
+    const Lines expected{"[ads] AdsPluginScript.RequestRectangle TopRight", "[ads] AdsPluginScript.ShowRectangleAd",
+                         "[ads] AdsPluginScript.HideRectangleAd", "[ads] AdsPluginScript.RequestLocationInterstitial",
+                         "[ads] AdsPluginScript.ShowLocationInterstitial"};
+    EXPECT_EQ(run.Since(mark), expected);
+}
+
 TEST(AdsPluginScriptTest, RewardedVideoIsReadyOnlyWhenSaidSo) {
     GameRun run;
     run.Boot("Main_Menu");

@@ -137,6 +137,19 @@ class Ticker : public engine::Component {
     int frame = 0;
 };
 
+// Paints its material with its texture, as the garage paints a tank.
+class Painter : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<Painter>& c) {
+        c.Configured("material", &Painter::material)
+            .Configured("texture", &Painter::texture)
+            .Op("Paint", &Painter::Paint);
+    }
+    engine::MaterialRef material;
+    engine::TextureRef texture;
+    void Paint() { material->texture = texture.asset; }
+};
+
 const char* kScene = R"({"nodes": [
   {"name": "Canvas", "children": [
      {"name": "Title", "components": [{"type": "Text", "text": "Hello\nworld \\ end"}]},
@@ -159,6 +172,7 @@ class RunnerTest : public ::testing::Test {
         engine::TypeRegistry::Global().Register<InputProbe>("InputProbe");
         engine::TypeRegistry::Global().Register<FlushProbe>("FlushProbe");
         engine::TypeRegistry::Global().Register<Ticker>("Ticker");
+        engine::TypeRegistry::Global().Register<Painter>("Painter");
     }
     void SetUp() override {
         scenes.Write("build.json", R"({"scenes": ["Main", "Second"]})");
@@ -332,15 +346,14 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"print scene x\n", "-:2: usage: print scene|timescale\n"},
         SyntaxCase{"print text Canvas/Title x\n", "-:2: usage: print text|active|fill|pos PATH\n"},
         SyntaxCase{"print nope\n",
-                   "-:2: usage: print scene|timescale | print text|active|fill|pos PATH | print field PATH TYPE.FIELD | "
-                   "print static TYPE.FIELD\n"},
+                   "-:2: usage: print scene|timescale|text|active|fill|pos|field|static|material ...\n"},
         SyntaxCase{"pref setf Volume\n", "-:2: usage: pref setf KEY FLOAT\n"},
         SyntaxCase{"pref get Volume\n", "-:2: usage: pref set KEY INT | pref setf KEY FLOAT | pref print KEY\n"},
         SyntaxCase{"touch began 1\n", "-:2: usage: touch began|moved|stationary|ended X Y [ID]\n"},
         SyntaxCase{"face Probe 1 2\n", "-:2: usage: face PATH X Y Z | face PATH PATH\n"},
         SyntaxCase{"expect log a b\n", "-:2: usage: expect line|noline|log|nolog \"TEXT\"\n"},
         SyntaxCase{"expect\n",
-                   "-:2: usage: expect pref|scene|timescale|text|active|fill|field|static|line|noline|log|nolog ...\n"},
+                   "-:2: usage: expect pref|scene|timescale|text|active|fill|field|static|material|line|noline|log|nolog ...\n"},
         SyntaxCase{"ads rewarded maybe\n", "-:2: usage: ads rewarded ready|none\n"},
         SyntaxCase{"ads\n", "-:2: usage: ads rewarded ready|none\n"},
         // Numbers the runner could not honour: a cast would wrap them or make them infinite.
@@ -618,6 +631,37 @@ TEST_F(RunnerTest, AQuitDuringAWaitStopsTheRunAtThatFrame) {
                              "print scene\nwait 10\nprint scene\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "[scene] Extra\n[current] Extra\n[log] frame 1\n[log] frame 2\n[log] frame 3\n[quit]\n");
+}
+
+TEST_F(RunnerTest, MaterialsPrintTheTextureTheyWearInEveryScene) {
+    scenes.Write("build.json", R"({"scenes": ["Main", "Second", "Extra"], "assets": {"textures": ["Sand", "Snow"],
+        "materials": {"Hull": {"texture": "Sand"}, "Bare": {}}}})");
+    scenes.Write("Extra.json", R"({"nodes": [{"name": "P", "components": [{"type": "Painter", "material": "Hull",
+        "texture": "Snow"}]}]})");
+    RunResult r = RunScript(scenes.path,
+                            "print material Hull\nprint material Bare\ncall P Painter.Paint\nload Main\n"
+                            "expect material Hull Snow\nexpect material Hull Sand\nexpect material Bare none\n",
+                            data.path, "Extra");
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.out.find("[material] Hull=Sand\n[material] Bare=none\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("[fail] 6: expected Sand, got Snow\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[fail] 5:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[fail] 7:"), std::string::npos) << r.out;
+
+    RunResult unknown = RunScript(scenes.path, "print material Nope\n", data.path, "Extra");
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.err.find("-:1: no material named \"Nope\" in the assets"), std::string::npos) << unknown.err;
+}
+
+TEST_F(RunnerTest, OnlyLinksTheTextMarksCanBeTapped) {
+    RunResult r = RunInExtra(R"({"nodes": [{"name": "Pad", "components": [{"type": "InputProbe"},
+        {"type": "LinkText", "text": "Read the <link=terms>terms</link> and <link=\"privacy\">privacy</link>; terms"}]}]})",
+                             "link Pad terms\nlink Pad privacy\nlink Pad Terms\nlink Pad link\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("[log] link terms\n[log] link privacy\n[link] Pad Terms ignored: no such link\n"
+                         "[link] Pad link ignored: no such link\n"),
+              std::string::npos)
+        << r.out;
 }
 
 class RunnerWrappingPathTest : public RunnerTest, public ::testing::WithParamInterface<const char*> {};

@@ -1,5 +1,7 @@
 #include "platform/engine/Assets.h"
 
+#include "platform/engine/Reflection.h"
+
 namespace engine {
 
 namespace {

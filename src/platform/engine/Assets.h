@@ -6,9 +6,12 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "platform/engine/Reflection.h"
+#include "platform/engine/LoadError.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/fwd.h"
 
 namespace engine {
 
@@ -128,26 +131,5 @@ using ClipRef = AssetRef<const AudioClip>;
 using TextureRef = AssetRef<const Texture>;
 using SpriteRef = AssetRef<const Sprite>;
 using MaterialRef = AssetRef<Material>;
-
-template <class A>
-struct ValueTraits<AssetRef<A>> {
-    using Plain = std::remove_const_t<A>;
-    static const ValueType& Type() {
-        static ValueType t{ValueKind::Asset, std::string("the name of a ") + AssetKindName<Plain>::value};
-        return t;
-    }
-    static bool Read(const json& j, AssetRef<A>& out, ReadContext& ctx) {
-        if (j.is_null()) {
-            out.asset = nullptr;
-            return true;
-        }
-        if (!j.is_string()) return ctx.Error(Type().expected, j), false;
-        const Plain* a = ctx.GetAssets().template Find<Plain>(j.get<std::string>());
-        if (!a) return ctx.Error(std::string("the name of a known ") + AssetKindName<Plain>::value, j), false;
-        out.asset = const_cast<A*>(a);
-        return true;
-    }
-    static json Write(const AssetRef<A>& v) { return v.asset ? json(v.asset->name) : json(nullptr); }
-};
 
 }  // namespace engine

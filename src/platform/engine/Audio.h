@@ -17,6 +17,10 @@ class AudioSource : public Component {
     void Stop() { isPlaying = false; }
     // Plays a clip once over whatever is playing; printed as "[audio] CLIP".
     void PlayOneShot(const ClipRef& c);
+    // The game's music switches: each change is printed as "[audio] PATH enabled|disabled" and
+    // "[audio] PATH volume V"; setting what is already set prints nothing.
+    void Enable(bool on);
+    void SetVolume(float value);
 
    protected:
     void OnEnable() override;

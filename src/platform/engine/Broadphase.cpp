@@ -75,6 +75,12 @@ void Confirm(const E& p, const E& q, const std::vector<Shape>& shapes, std::vect
     out.emplace_back(std::min(p.id, q.id), std::max(p.id, q.id));
 }
 
+template <typename E>
+bool InBox(const E& q, const Aabb& box) {
+    return q.lo[0] <= box.max.x && box.min.x <= q.hi[0] && q.lo[1] <= box.max.y && box.min.y <= q.hi[1] &&
+           q.lo[2] <= box.max.z && box.min.z <= q.hi[2];
+}
+
 }  // namespace
 
 inline int32_t Broadphase::StripIndex(float s) const {
@@ -135,6 +141,8 @@ void Broadphase::Update(ProxyId id, const Shape& shape) {
 }
 
 void Broadphase::WriteBounds(ProxyId id, const Shape& shape) {
+    // A new proxy joins the unsorted tail, which queries scan; a moved one may leave its place.
+    if (slots[id] < sortedCount) layoutCurrent = false;
     Aabb b = Bounds(shape);
     shapes[id] = shape;
     bounds[id] = b;
@@ -352,7 +360,7 @@ void Broadphase::SortAndSweep(std::vector<ProxyPair>& out, bool fullSort) {
 
     const Entry* e = entries.data();
     const size_t n = entries.size();
-    size_t largeBegin = n;
+    largeBegin = n;
     while (largeBegin > 0 && e[largeBegin - 1].strip == kLargeStrip) --largeBegin;
     runs.clear();
     for (size_t r = 0; r < largeBegin;) {
@@ -488,6 +496,7 @@ void Broadphase::FindPairs(std::vector<ProxyPair>& out) {
         default: SortAndSweep<2, 1>(out, fullSort); break;
     }
     SortPairs(out);
+    layoutCurrent = true;
 }
 
 void Broadphase::FindPairsAllPairs(std::vector<ProxyPair>& out) const {
@@ -539,6 +548,45 @@ std::optional<CastHit> Broadphase::SegmentCast(Vec3 a, Vec3 b, bool includeTrigg
         if (Contains(shapes[e.id], a)) best = CastHit{e.id, 0.0f};
     }
     return best;
+}
+
+template <int A, int S>
+void Broadphase::QueryStrips(const Aabb& box, uint32_t skip, std::vector<ProxyId>& out) const {
+    const float lo[3] = {box.min.x, box.min.y, box.min.z};
+    const float hi[3] = {box.max.x, box.max.y, box.max.z};
+    auto visit = [&](const Entry& q) {
+        if (!(q.bits & skip) && InBox(q, box)) out.push_back(q.id);
+    };
+    const Entry* e = entries.data();
+    // Small proxies are at most half a strip wide, so a whole strip of margin is safe from rounding.
+    const int32_t first = StripIndex(lo[S] - stripWidth);
+    const int32_t last = StripIndex(hi[S]);
+    auto run = std::lower_bound(runs.begin(), runs.end(), first, [](const Run& r, int32_t s) { return r.strip < s; });
+    for (; run != runs.end() && run->strip <= last; ++run) {
+        if (run->highS < lo[S] || run->lowS > hi[S]) continue;
+        const float from = ReachBelow(lo[A], run->maxExtent);
+        const Entry* end = e + run->end;
+        const Entry* q = std::partition_point(e + run->begin, end, [from](const Entry& x) { return x.lo[A] < from; });
+        for (; q != end && q->lo[A] <= hi[A]; ++q) visit(*q);
+    }
+    for (size_t i = largeBegin; i < entries.size(); ++i) visit(e[i]);
+}
+
+void Broadphase::QueryBounds(const Aabb& box, bool includeTriggers, std::vector<ProxyId>& out) const {
+    const uint32_t skip = kDead | (includeTriggers ? 0 : kTrigger);
+    if (!layoutCurrent) {
+        for (const Entry& q : entries)
+            if (!(q.bits & skip) && InBox(q, box)) out.push_back(q.id);
+        return;
+    }
+    switch (sweepAxis * 3 + stripAxis) {
+        case 1: QueryStrips<0, 1>(box, skip, out); break;
+        case 2: QueryStrips<0, 2>(box, skip, out); break;
+        case 3: QueryStrips<1, 0>(box, skip, out); break;
+        case 5: QueryStrips<1, 2>(box, skip, out); break;
+        case 6: QueryStrips<2, 0>(box, skip, out); break;
+        default: QueryStrips<2, 1>(box, skip, out); break;
+    }
 }
 
 void DiffPairs(const std::vector<ProxyPair>& previous, const std::vector<ProxyPair>& current,

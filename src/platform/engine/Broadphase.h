@@ -61,6 +61,11 @@ class Broadphase {
     std::optional<CastHit> SegmentCast(Vec3 a, Vec3 b, bool includeTriggers) const;
     std::optional<CastHit> RayCast(Vec3 origin, Vec3 unitDir, float maxDistance, bool includeTriggers) const;
 
+    // Every proxy whose bounds overlap box (touching included), appended to out in no set order.
+    // Searches the strips of the last FindPairs, so it costs about the proxies near the box; after
+    // an Update that layout no longer holds and it scans every proxy until the next FindPairs.
+    void QueryBounds(const Aabb& box, bool includeTriggers, std::vector<ProxyId>& out) const;
+
    private:
     // Everything the sweep reads, in sweep order.
     struct Entry {
@@ -97,6 +102,8 @@ class Broadphase {
                        std::vector<ProxyPair>& out) const;
     template <int A, int S>
     void QueryLarge(const Entry& p, std::vector<ProxyPair>& out) const;
+    template <int A, int S>
+    void QueryStrips(const Aabb& box, uint32_t skip, std::vector<ProxyId>& out) const;
     void CompactRemoved();
     bool ChooseLayout();
     int32_t StripOf(const Entry& e) const;
@@ -130,6 +137,10 @@ class Broadphase {
     size_t deadEntries = 0;
     // Entries before this index were sorted at the last FindPairs; later ones were added since.
     size_t sortedCount = 0;
+    // Entries from here to sortedCount are the large ones, after every strip.
+    size_t largeBegin = 0;
+    // The runs and the order of the first sortedCount entries still describe their bounds.
+    bool layoutCurrent = false;
     int sweepAxis = 0;
     int stripAxis = 2;
     float stripWidth = 1;

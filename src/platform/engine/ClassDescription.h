@@ -43,6 +43,9 @@ class ClassInfo {
     std::vector<FieldInfo> fields;
     std::vector<FieldInfo> statics;
     std::vector<OpInfo> ops;
+    // Rules a configured component must meet beyond the types of its fields (a list long enough
+    // for every value that indexes it); each reports through the context, as a field error does.
+    std::vector<std::function<void(const Component&, ReadContext&)>> checks;
 
     const FieldInfo* FindField(std::string_view n) const;
     const FieldInfo* FindStatic(std::string_view n) const;
@@ -101,6 +104,12 @@ class ClassBuilder {
         for (auto& f : base.fields) info.fields.push_back(std::move(f));
         for (auto& f : base.statics) info.statics.push_back(std::move(f));
         for (auto& o : base.ops) info.ops.push_back(std::move(o));
+        for (auto& k : base.checks) info.checks.push_back(std::move(k));
+        return *this;
+    }
+    // A rule checked once the configured fields are set, when a scene is built or checked.
+    ClassBuilder& Check(void (*rule)(const T&, ReadContext&)) {
+        info.checks.push_back([rule](const Component& c, ReadContext& ctx) { rule(static_cast<const T&>(c), ctx); });
         return *this;
     }
 

@@ -1,5 +1,7 @@
 #include "platform/engine/Hook.h"
 
+#include "platform/engine/Reflection.h"
+
 #include "platform/engine/Engine.h"
 
 namespace engine {
@@ -110,7 +112,7 @@ bool ReadNodeCall(const json& e, Hook::Call& call, ReadContext& ctx) {
     }
     call.type = "Node";
     call.op = op->name;
-    call.args = args;
+    call.args = args.dump();
     return true;
 }
 
@@ -195,7 +197,7 @@ bool ValueTraits<Hook>::Read(const json& j, Hook& out, ReadContext& ctx) {
         }
         call.type = cls->name;
         call.op = op->name;
-        call.args = args;
+        call.args = args.dump();
         calls.push_back(std::move(call));
     }
     if (ok) out.Calls() = std::move(calls);
@@ -210,7 +212,7 @@ json ValueTraits<Hook>::Write(const Hook& v) {
                                              : json(nullptr)},
                      {"component", c.type},
                      {"op", c.op},
-                     {"args", c.args}});
+                     {"args", json::parse(c.args)}});
     return a;
 }
 

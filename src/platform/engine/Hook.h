@@ -2,9 +2,11 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "platform/engine/Reflection.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/fwd.h"
 
 namespace engine {
 
@@ -18,7 +20,7 @@ class Hook {
         Ref<Node> targetNode;  // set for a node's operation, with nodeFn in place of fn
         std::string type;
         std::string op;
-        json args;
+        std::string args;  // as written in the file, compact JSON, printed back by the runner
         BoundCall fn;
         std::function<void(Node&)> nodeFn;
     };
@@ -38,16 +40,6 @@ class Hook {
     };
     std::vector<Call> calls;
     std::vector<Listener> listeners;
-};
-
-template <>
-struct ValueTraits<Hook> {
-    static const ValueType& Type() {
-        static ValueType t{ValueKind::Hook, "a list of calls {\"target\", \"component\", \"op\", \"args\"}"};
-        return t;
-    }
-    static bool Read(const json& j, Hook& out, ReadContext& ctx);
-    static json Write(const Hook& v);
 };
 
 // An event with one string argument (a tapped link's name).

@@ -9,6 +9,9 @@
 
 namespace engine {
 
+// A phone's back key, key code 27, is read under the name of the key it is on a desktop.
+inline constexpr const char* kBackKey = "Escape";
+
 enum class TouchPhase { Began, Moved, Stationary, Ended };
 
 struct Touch {

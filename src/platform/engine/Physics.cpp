@@ -1,6 +1,7 @@
 #include "platform/engine/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/engine/Broadphase.h"
@@ -19,6 +20,8 @@ struct Physics::Impl {
     std::unordered_map<uint64_t, uint32_t> nodeContacts;
     // The collider pairs that started or ended a contact of their nodes this step.
     std::vector<ProxyPair> contactsEntered, contactsExited;
+    // Solids near a move.
+    std::vector<ProxyId> nearby;
 
     uint64_t NodePair(const ProxyPair& p) const {
         uint32_t a = nodeOf[p.first], b = nodeOf[p.second];
@@ -180,25 +183,87 @@ void Physics::Deliver(Engine&) {
     deliver(m.contactsEntered, true);
 }
 
-std::optional<float> Physics::Linecast(Vec3 a, Vec3 b) const {
-    std::optional<float> best;
-    for (Collider* c : impl->live) {
-        if (c->isTrigger) continue;
-        if (auto d = SegmentHit(c->WorldShape(), a, b); d && (!best || *d < *best)) best = d;
+namespace {
+
+// How far a move stops short of a solid: well above float rounding at field coordinates, well
+// below anything a player could see.
+constexpr float kSkin = 1e-3f;
+constexpr int kMaxSlides = 4;
+// Slides along two faces of one flat wall must not read as a corner.
+constexpr float kCreaseTolerance = 1e-4f;
+
+bool IsWithin(const Node& node, const Node& root) {
+    for (const Node* n = &node; n; n = n->Parent())
+        if (n == &root) return true;
+    return false;
+}
+
+}  // namespace
+
+Vec3 Physics::MoveAndSlide(Collider& body, Vec3 motion) {
+    Impl& m = *impl;
+    Node& node = body.GetNode();
+    Vec3 remaining{motion.x, 0, motion.z};
+    const float reach = Length(remaining);
+    if (!(reach > 0) || !std::isfinite(reach)) return {};
+    const Shape start = body.WorldShape();
+
+    // Slides never lengthen the move, so the whole path stays within reach of the start.
+    Aabb area = Bounds(start);
+    const Vec3 grow{reach + 2 * kSkin, 0, reach + 2 * kSkin};
+    area.min -= grow;
+    area.max += grow;
+    m.nearby.clear();
+    m.broadphase.QueryBounds(area, false, m.nearby);
+    std::erase_if(m.nearby, [&](ProxyId id) {
+        Collider* c = m.byProxy[id].Get();
+        return !c || IsWithin(c->GetNode(), node);
+    });
+    // Equal fractions go to the lower id, whatever order the query found them in.
+    std::sort(m.nearby.begin(), m.nearby.end());
+
+    Vec3 moved{};
+    Vec3 normals[kMaxSlides];
+    int hits = 0;
+    while (hits < kMaxSlides && Dot(remaining, remaining) > 0) {
+        Shape at = start;
+        at.center += moved;
+        GroundSweep first;
+        for (ProxyId id : m.nearby) {
+            GroundSweep s = SweepOnGround(at, remaining, m.broadphase.ShapeOf(id), kSkin);
+            if (s.result == GroundSweep::Result::Hit &&
+                (first.result != GroundSweep::Result::Hit || s.fraction < first.fraction))
+                first = s;
+        }
+        if (first.result != GroundSweep::Result::Hit) {
+            moved += remaining;
+            break;
+        }
+        moved += remaining * first.fraction;
+        Vec3 rest = remaining * (1 - first.fraction);
+        rest -= first.normal * Dot(rest, first.normal);
+        // Two faces that both block leave no way between them on the ground.
+        for (int k = 0; k < hits; ++k)
+            if (Dot(rest, normals[k]) < -kCreaseTolerance * Length(rest)) rest = {};
+        normals[hits++] = first.normal;
+        remaining = rest;
     }
-    return best;
+    node.SetWorldPosition(node.WorldPosition() + moved);
+    return moved;
+}
+
+std::optional<float> Physics::Linecast(Vec3 a, Vec3 b) const {
+    std::optional<CastHit> hit = impl->broadphase.SegmentCast(a, b, false);
+    if (!hit) return std::nullopt;
+    return hit->distance;
 }
 
 std::optional<RaycastHit> Physics::Raycast(Vec3 origin, Vec3 direction, float maxDistance) const {
     Vec3 dir = Normalized(direction);
     if (dir == Vec3{}) return std::nullopt;
-    std::optional<RaycastHit> best;
-    for (Collider* c : impl->live) {
-        if (c->isTrigger) continue;
-        if (auto d = RayHit(c->WorldShape(), origin, dir, maxDistance); d && (!best || *d < best->distance))
-            best = RaycastHit{c, *d};
-    }
-    return best;
+    std::optional<CastHit> hit = impl->broadphase.RayCast(origin, dir, maxDistance, false);
+    if (!hit) return std::nullopt;
+    return RaycastHit{impl->byProxy[hit->id].Get(), hit->distance};
 }
 
 }  // namespace engine

@@ -1,10 +1,14 @@
 #pragma once
 
-// Trigger colliders and line casts. Contacts are counted per pair of nodes: one starts when enabled
-// colliders of two active nodes start overlapping, at least one a trigger and at least one moving,
-// and ends when the last overlapping pair of their colliders separates. `moving` decides only
-// whether a contact can start; clearing it ends none. Contacts are found during the step and
+// Trigger contacts, solid bodies and line casts. Contacts are counted per pair of nodes: one starts
+// when enabled colliders of two active nodes start overlapping, at least one a trigger and at least
+// one moving, and ends when the last overlapping pair of their colliders separates. `moving` decides
+// only whether a contact can start; clearing it ends none. Contacts are found during the step and
 // delivered after it, once per contact, to both sides, with the other side's touching collider.
+//
+// A collider without isTrigger is solid. Solids block only what moves by MoveAndSlide; everything
+// else (path followers, projectiles) is kinematic and goes where it is put. The queries see other
+// colliders where the last physics step, or their enabling, left them.
 
 #include <memory>
 #include <optional>
@@ -58,6 +62,14 @@ class Physics {
    public:
     Physics();
     ~Physics();
+
+    // Moves body's node by motion over the ground plane and returns the motion applied. Only x and z
+    // count: the node keeps its height. The move stops 0.001 short of the first solid of another
+    // node, so the next move starts outside it, and the rest slides along that solid's surface, up
+    // to four times, as a character body does. A solid the body starts inside is ignored, so
+    // nothing can trap it; triggers and the colliders of the node and its children never block.
+    // Solids block only where they overlap the body's height.
+    Vec3 MoveAndSlide(Collider& body, Vec3 motion);
 
     // Distance from a to the first non-trigger collider on the segment a-b.
     std::optional<float> Linecast(Vec3 a, Vec3 b) const;

@@ -9,6 +9,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Hook.h"
+#include "platform/engine/Math.h"
 
 namespace engine {
 

@@ -765,12 +765,16 @@ bool SceneBuilder::Apply(std::vector<Pending>& pending, Context& ctx) {
         ctx.pointer = cd->pointer;
         ctx.copy = copy;
         ctx.copyRoot = copyRoot;
+        size_t fieldErrors = errors.size();
         for (auto it = cd->fields.begin(); it != cd->fields.end(); ++it) {
             const FieldInfo* f = cd->cls->FindField(it.key());
             if (!f || !f->configured) continue;  // reported while parsing
             ReadContext::Scope s(ctx, it.key());
             f->read(c, it.value(), ctx);
         }
+        // A field that did not read has its default, which its rules would only report again.
+        if (errors.size() == fieldErrors)
+            for (const auto& check : cd->cls->checks) check(*c, ctx);
     }
     return errors.size() == before;
 }

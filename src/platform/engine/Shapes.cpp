@@ -20,7 +20,116 @@ bool ClipSlab(float origin, float dir, float lo, float hi, float& tNear, float& 
     return tNear <= tFar;
 }
 
+// The footprint, on the ground plane, of where a body's centre would touch an obstacle: a rectangle
+// of half sizes hx, hz around (cx, cz) grown by radius r. Doubles keep the grazing cases exact
+// enough at field coordinates.
+struct RoundedRect {
+    double cx, cz, hx, hz, r;
+
+    // Signed distance from (px, pz) to the footprint, with the direction it grows fastest.
+    double Distance(double px, double pz, double& nx, double& nz) const {
+        double sx = px >= cx ? 1 : -1, sz = pz >= cz ? 1 : -1;
+        double dx = std::fabs(px - cx) - hx, dz = std::fabs(pz - cz) - hz;
+        if (dx > 0 && dz > 0) {
+            double len = std::sqrt(dx * dx + dz * dz);
+            nx = sx * dx / len;
+            nz = sz * dz / len;
+            return len - r;
+        }
+        if (dx > dz) {
+            nx = sx;
+            nz = 0;
+        } else {
+            nx = 0;
+            nz = sz;
+        }
+        return std::max(dx, dz) - r;
+    }
+
+    // First entry of the segment p + t m, t in [0, 1], from outside into the footprint grown by grow.
+    // The footprint is convex: its four side faces and four corner circles make its whole border.
+    bool Entry(double px, double pz, double mx, double mz, double grow, double& t, double& nx, double& nz) const {
+        const double rr = r + grow;
+        double best = 2;
+        auto face = [&](double m, double p, double lateralP, double lateralM, double centre, double half,
+                        double lateralCentre, double lateralHalf, bool alongX) {
+            if (m == 0) return;
+            double side = m > 0 ? -1 : 1;
+            double at = (centre + side * (half + rr) - p) / m;
+            if (at < 0 || at >= best) return;
+            if (std::fabs(lateralP + at * lateralM - lateralCentre) > lateralHalf) return;
+            best = at;
+            nx = alongX ? side : 0;
+            nz = alongX ? 0 : side;
+        };
+        face(mx, px, pz, mz, cx, hx, cz, hz, true);
+        face(mz, pz, px, mx, cz, hz, cx, hx, false);
+        const double a = mx * mx + mz * mz;
+        for (double kx : {cx - hx, cx + hx}) {
+            for (double kz : {cz - hz, cz + hz}) {
+                double ox = px - kx, oz = pz - kz;
+                double b = ox * mx + oz * mz;
+                if (b >= 0) continue;
+                double c = ox * ox + oz * oz - rr * rr;
+                double disc = b * b - a * c;
+                if (disc < 0) continue;
+                double at = c <= 0 ? 0 : (-b - std::sqrt(disc)) / a;
+                if (at >= best) continue;
+                best = at;
+                double len = std::sqrt((ox + at * mx) * (ox + at * mx) + (oz + at * mz) * (oz + at * mz));
+                nx = len > 0 ? (ox + at * mx) / len : 0;
+                nz = len > 0 ? (oz + at * mz) / len : 1;
+            }
+        }
+        if (best > 1) return false;
+        t = best;
+        return true;
+    }
+};
+
+// Where the body's centre touches the obstacle at the body's own height; false when their heights
+// do not overlap.
+bool Footprint(const Shape& body, const Shape& obstacle, RoundedRect& out) {
+    const double dy = std::fabs(double(body.center.y) - double(obstacle.center.y));
+    const double ox = obstacle.center.x, oz = obstacle.center.z;
+    if (body.IsBox() && obstacle.IsBox()) {
+        if (dy >= double(body.halfExtents.y) + obstacle.halfExtents.y) return false;
+        out = {ox, oz, double(body.halfExtents.x) + obstacle.halfExtents.x,
+               double(body.halfExtents.z) + obstacle.halfExtents.z, 0};
+        return true;
+    }
+    // A sphere meets the other shape's slab at its height in a circle of this radius.
+    double radius = body.IsBox() ? 0 : body.radius;
+    radius += obstacle.IsBox() ? 0 : obstacle.radius;
+    const double slab = body.IsBox() ? body.halfExtents.y : (obstacle.IsBox() ? obstacle.halfExtents.y : 0);
+    const double gap = std::max(0.0, dy - slab);
+    if (gap >= radius) return false;
+    const Vec3 half = body.IsBox() ? body.halfExtents : (obstacle.IsBox() ? obstacle.halfExtents : Vec3{});
+    out = {ox, oz, half.x, half.z, std::sqrt(radius * radius - gap * gap)};
+    return true;
+}
+
 }  // namespace
+
+GroundSweep SweepOnGround(const Shape& body, Vec3 motion, const Shape& obstacle, float skin) {
+    GroundSweep sweep;
+    RoundedRect f;
+    if (!Footprint(body, obstacle, f)) return sweep;
+    const double px = body.center.x, pz = body.center.z, mx = motion.x, mz = motion.z;
+    double nx = 0, nz = 0, t = 0;
+    double distance = f.Distance(px, pz, nx, nz);
+    if (distance < -double(skin)) {
+        sweep.result = GroundSweep::Result::Inside;
+        return sweep;
+    }
+    if (distance > double(skin) && !f.Entry(px, pz, mx, mz, skin, t, nx, nz)) return sweep;
+    // Along the surface or away from it is free.
+    if (nx * mx + nz * mz >= 0) return sweep;
+    sweep.result = GroundSweep::Result::Hit;
+    sweep.fraction = float(t);
+    sweep.normal = {float(nx), 0, float(nz)};
+    return sweep;
+}
 
 bool Contains(const Shape& s, Vec3 point) {
     if (s.IsBox()) return SquaredDistance(point, Bounds(s.AsBox())) == 0.0f;

@@ -90,4 +90,21 @@ std::optional<float> RayHit(const Shape& s, Vec3 origin, Vec3 unitDir, float max
 // Distance from a to the first point of the shape on the segment a->b; 0 when a is inside.
 std::optional<float> SegmentHit(const Shape& s, Vec3 a, Vec3 b);
 
+// A body moving over the ground plane: motion on x and z, its height fixed. An obstacle counts only
+// where it overlaps the body's height (strictly, so a floor the body rests on never blocks it).
+struct GroundSweep {
+    enum class Result : uint8_t {
+        Miss,    // The motion never brings the body within skin of the obstacle, or it moves away.
+        Hit,     // fraction and normal below.
+        Inside,  // The body starts more than skin deep in the obstacle.
+    };
+    Result result = Result::Miss;
+    // Share of the motion (0 to 1) after which the body is skin away from the obstacle; 0 when it
+    // starts within skin and moves toward it.
+    float fraction = 0;
+    // Horizontal unit vector from the obstacle toward the body at that point.
+    Vec3 normal;
+};
+GroundSweep SweepOnGround(const Shape& body, Vec3 motion, const Shape& obstacle, float skin);
+
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Assets.h"
 #include "platform/engine/Enums.h"
 #include "platform/engine/Escape.h"
 #include "platform/engine/LoadError.h"
@@ -380,6 +381,39 @@ struct ValueTraits<R> {
         for (const auto& f : Fields()) o[f.name] = f.write(&v);
         return o;
     }
+};
+
+class Hook;
+
+template <>
+struct ValueTraits<Hook> {
+    static const ValueType& Type() {
+        static ValueType t{ValueKind::Hook, "a list of calls {\"target\", \"component\", \"op\", \"args\"}"};
+        return t;
+    }
+    static bool Read(const json& j, Hook& out, ReadContext& ctx);
+    static json Write(const Hook& v);
+};
+
+template <class A>
+struct ValueTraits<AssetRef<A>> {
+    using Plain = std::remove_const_t<A>;
+    static const ValueType& Type() {
+        static ValueType t{ValueKind::Asset, std::string("the name of a ") + AssetKindName<Plain>::value};
+        return t;
+    }
+    static bool Read(const json& j, AssetRef<A>& out, ReadContext& ctx) {
+        if (j.is_null()) {
+            out.asset = nullptr;
+            return true;
+        }
+        if (!j.is_string()) return ctx.Error(Type().expected, j), false;
+        const Plain* a = ctx.GetAssets().template Find<Plain>(j.get<std::string>());
+        if (!a) return ctx.Error(std::string("the name of a known ") + AssetKindName<Plain>::value, j), false;
+        out.asset = const_cast<A*>(a);
+        return true;
+    }
+    static json Write(const AssetRef<A>& v) { return v.asset ? json(v.asset->name) : json(nullptr); }
 };
 
 }  // namespace engine

@@ -84,13 +84,18 @@ class Button : public Component {
     bool Press(std::string* whyIgnored = nullptr);
 };
 
-// A rich-text label whose links report their name when tapped.
+// A rich-text label whose links report their name when tapped. A link is marked in the text as
+// <link=NAME>words</link> (or <link="NAME">).
 class LinkText : public Component {
    public:
     static void Describe(ClassBuilder<LinkText>& c);
     std::string text;
     StringEvent onLinkClicked;
     void TapLink(const std::string& name) { onLinkClicked.Raise(name); }
+    bool HasLink(std::string_view name) const {
+        std::string bare = "<link=" + std::string(name) + ">", quoted = "<link=\"" + std::string(name) + "\">";
+        return text.find(bare) != std::string::npos || text.find(quoted) != std::string::npos;
+    }
 };
 
 }  // namespace engine

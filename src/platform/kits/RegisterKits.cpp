@@ -7,6 +7,7 @@
 
 void RegisterKits(engine::TypeRegistry& registry) {
     registry.Register<TankKit::MainCamera>("TankKit::MainCamera");
+    registry.Register<TankKit::TankController>("TankKit::TankController");
     registry.Register<MiniMapKit::MapController>("MiniMapKit::MapController");
     registry.Register<MiniMapKit::MapMarker>("MiniMapKit::MapMarker");
     registry.Register<WeaponKit::Damage>("WeaponKit::Damage");

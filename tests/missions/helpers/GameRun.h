@@ -13,6 +13,7 @@
 #include "game/GameTypes.h"
 #include "missions/GamePlayController.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
 #include "platform/store/PrefStore.h"
 
 class GameRun {
@@ -59,6 +60,26 @@ class GameRun {
         return *node;
     }
     bool Active(const std::string& path) const { return At(path).ActiveSelf(); }
+
+    // Presses the button there as the runner's tap does: a scene load it asks for completes at once.
+    // False when the press did nothing (inactive, not interactable).
+    bool Tap(const std::string& path) {
+        engine::Button* button = At(path).GetComponent<engine::Button>();
+        if (!button) throw std::invalid_argument(path + ": no Button");
+        bool pressed = button->Press();
+        engine->CompletePendingLoad();
+        return pressed;
+    }
+    // Runs frames until done() holds, at most limit of them; the number run, or -1 if it never held.
+    template <class Done>
+    int FramesUntil(Done done, int limit) {
+        for (int n = 1; n <= limit; ++n) {
+            engine->Frame();
+            if (done()) return n;
+        }
+        return -1;
+    }
+    float TimeScale() const { return engine->clock.TimeScale(); }
 
     // Lines printed since a mark, optionally only those starting with a prefix.
     size_t Mark() const { return lines.size(); }

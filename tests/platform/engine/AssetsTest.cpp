@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Assets.h"
+#include "platform/engine/Reflection.h"
 
 namespace {
 

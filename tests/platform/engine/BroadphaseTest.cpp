@@ -422,6 +422,15 @@ struct Mirror {
         return best;
     }
 
+    std::vector<ProxyId> Query(const Aabb& box, bool includeTriggers) const {
+        std::vector<ProxyId> out;
+        for (ProxyId id = 0; id < proxies.size(); ++id) {
+            const Proxy& p = proxies[id];
+            if (p.alive && (includeTriggers || !p.flags.trigger) && Overlaps(Bounds(p.shape), box)) out.push_back(id);
+        }
+        return out;
+    }
+
     std::optional<CastHit> Ray(Vec3 origin, Vec3 dir, float maxDistance, bool includeTriggers) const {
         std::optional<CastHit> best;
         for (ProxyId id = 0; id < proxies.size(); ++id) {
@@ -511,6 +520,22 @@ class BroadphaseSceneTest : public testing::TestWithParam<SceneCase> {
         }
     }
 
+    // Boxes from a point to a good share of the world, so queries meet one strip, several, and large proxies.
+    void CheckQueries(Vec3 world) {
+        std::vector<ProxyId> got;
+        for (int i = 0; i < 8; ++i) {
+            Vec3 c = rng.InBox(world);
+            float reach = i % 4 == 0 ? 0.0f : rng.Uniform(0, i % 4 == 3 ? 40.0f : 6.0f);
+            Vec3 half{reach * rng.Uniform(0.1f, 1), reach * rng.Uniform(0.1f, 1), reach * rng.Uniform(0.1f, 1)};
+            Aabb box{c - half, c + half};
+            bool includeTriggers = i % 2 == 1;
+            got.clear();
+            bp.QueryBounds(box, includeTriggers, got);
+            std::sort(got.begin(), got.end());
+            ASSERT_EQ(got, mirror.Query(box, includeTriggers)) << "query " << i << " reach " << reach;
+        }
+    }
+
     Rng rng{GetParam().seed};
     Broadphase bp;
     Mirror mirror;
@@ -562,6 +587,8 @@ TEST_P(BroadphaseSceneTest, MatchesBruteForceEveryFrame) {
         ASSERT_EQ(bp.ProxyCount(), alive.size());
 
         ASSERT_NO_FATAL_FAILURE(CheckCasts(world));
+        // Moved since the last FindPairs: the strips no longer hold.
+        ASSERT_NO_FATAL_FAILURE(CheckQueries(world));
 
         bp.FindPairs(current);
         bp.FindPairsAllPairs(reference);
@@ -578,6 +605,9 @@ TEST_P(BroadphaseSceneTest, MatchesBruteForceEveryFrame) {
         DiffPairs(previous, current, entered, exited);
         // Things spawned by event handlers must not take ids the events still name.
         for (int i = 0; i < adds / 2; ++i) ASSERT_NO_FATAL_FAILURE(AddOne(world));
+        // The strips of this FindPairs, with those additions and some removals not yet swept.
+        if (alive.size() > 2) RemoveOne();
+        ASSERT_NO_FATAL_FAILURE(CheckQueries(world));
         for (const ProxyPair& p : exited)
             EXPECT_EQ(activeTags.erase({bp.UserData(p.first), bp.UserData(p.second)}), 1u)
                 << "exit of a pair never entered";

@@ -56,12 +56,27 @@ class SceneFileEarly : public engine::Component {
     engine::Ref<SceneFileLater> later;
 };
 
+// A list indexed by a number that can reach 2 needs three entries.
+class SceneFileRuled : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<SceneFileRuled>& c) {
+        c.Configured("steps", &SceneFileRuled::steps).Check(&SceneFileRuled::Rule);
+    }
+    std::vector<int> steps;
+    static void Rule(const SceneFileRuled& r, engine::ReadContext& ctx) {
+        if (r.steps.size() >= 3) return;
+        engine::ReadContext::Scope s(ctx, "steps");
+        ctx.ErrorMessage("expected at least 3 steps, found " + std::to_string(r.steps.size()));
+    }
+};
+
 class SceneFileTest : public enginetest::EngineFixture {
    protected:
     SceneFileTest() {
         auto& types = engine::TypeRegistry::Global();
         types.Register<SceneFileTarget>("SceneFileTarget");
         types.Register<SceneFileHolder>("SceneFileHolder");
+        types.Register<SceneFileRuled>("SceneFileRuled");
     }
     static Lines ParseErrors(const std::string& text) {
         std::vector<engine::LoadError> errors;
@@ -206,6 +221,31 @@ TEST_F(SceneFileTest, BrokenSceneIsNeverHalfBuilt) {
     EXPECT_EQ(TakeLogs(), (Lines{"Ok.Update", "Ok.OnDisable", "Ok.OnDestroy"})) << "nothing of the broken scene ran";
     EXPECT_EQ(eng->Find("Early"), nullptr);
     EXPECT_TRUE(eng->Roots().empty());
+}
+
+TEST_F(SceneFileTest, ClassRulesAreCheckedOnceTheFieldsAreSet) {
+    EXPECT_EQ(CheckErrors(R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileRuled", "steps": [1, 2]}]},
+                                        {"name": "B", "components": [{"type": "SceneFileRuled"}]},
+                                        {"name": "C", "components": [{"type": "SceneFileRuled", "steps": [1, 2, 3]}]},
+                                        {"name": "D", "components": [{"type": "SceneFileRuled", "steps": [1, "x"]}]}]})"),
+              (Lines{"Main.json: /nodes/0/components/0/steps: expected at least 3 steps, found 2",
+                     "Main.json: /nodes/1/components/0/steps: expected at least 3 steps, found 0",
+                     "Main.json: /nodes/3/components/0/steps/1: expected an integer, found \"x\""}))
+        << "a field that did not read is not reported again by the rule";
+}
+
+TEST_F(SceneFileTest, ASceneBreakingARuleIsNeverBuilt) {
+    AddScene("Main", R"({"nodes": [{"name": "Ok"}]})");
+    AddScene("Ruled", R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileRuled", "steps": [1]}]}]})");
+    Boot();
+    eng->scenes.LoadScene("Ruled");
+    try {
+        eng->Frame();
+        ADD_FAILURE() << "loading a scene that breaks a rule must fail";
+    } catch (const engine::SceneLoadError& e) {
+        EXPECT_EQ(Strings(e.errors),
+                  (Lines{"Ruled.json: /nodes/0/components/0/steps: expected at least 3 steps, found 1"}));
+    }
 }
 
 // Nested n deep: a chain of nodes by "children", or a list as a field value.
