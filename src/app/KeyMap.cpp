@@ -7,7 +7,8 @@ namespace {
 using A = WindowAction;
 
 // Codes are given twice, by the key's desktop name and by its key code, so a game reading either
-// reads the key. Button names are those of the dashboard's and the panels' nodes.
+// reads the key. Button names are those of the dashboard's nodes (app/Bot.h lists them) and the
+// pause button's.
 constexpr KeyBinding kKeys[] = {
     {"W", {"W", "119"}, "Vertical", 1, {}, A::None, "drive forward (\"Vertical\" +1)"},
     {"Up", {"Up", nullptr}, "Vertical", 1, {}, A::None, "drive forward (\"Vertical\" +1)"},
@@ -19,7 +20,7 @@ constexpr KeyBinding kKeys[] = {
     {"Right", {"Right", nullptr}, "Horizontal", 1, {}, A::None, "turn right (\"Horizontal\" +1)"},
     {"Q", {"Q", "113"}, "Mouse X", -1, {}, A::None, "turn the turret left (\"Mouse X\" −1)"},
     {"E", {"E", "101"}, "Mouse X", 1, {}, A::None, "turn the turret right (\"Mouse X\" +1)"},
-    {"Space", {"Space", "32"}, "", 0, {"FireBtn", "ShootBtn"}, A::None, "tap the fire button"},
+    {"Space", {"Space", "32"}, "", 0, {"FireBtn", nullptr}, A::None, "tap the fire button"},
     {"1", {"1", "49"}, "", 0, {kLauncherButtons[0], nullptr}, A::None, "tap launcher button 1"},
     {"2", {"2", "50"}, "", 0, {kLauncherButtons[1], nullptr}, A::None, "tap launcher button 2"},
     {"3", {"3", "51"}, "", 0, {kLauncherButtons[2], nullptr}, A::None, "tap launcher button 3"},

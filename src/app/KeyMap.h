@@ -26,7 +26,6 @@ std::span<const KeyBinding> KeyMap();
 const KeyBinding* FindKey(std::string_view sdlName);
 
 // The launcher buttons that keys 1 to 5 tap, in order; Tab taps the one after the last tapped.
-inline constexpr std::array<const char*, 5> kLauncherButtons{"Launcher1", "Launcher2", "Launcher3", "Launcher4",
-                                                             "Launcher5"};
+inline constexpr std::array<const char*, 5> kLauncherButtons{"Weapon1", "Weapon2", "Weapon3", "Weapon4", "Weapon5"};
 
 }  // namespace app

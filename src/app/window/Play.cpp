@@ -4,11 +4,14 @@
 #include <charconv>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "ads/AdsPluginScript.h"
+#include "app/Bot.h"
 #include "app/Commands.h"
+#include "app/Format.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
 #include "app/window/Recorder.h"
@@ -68,8 +71,8 @@ class FrameStats {
 class PlayHost final : public app::RunnerHost {
    public:
     PlayHost(engine::Engine& eng, SdlBackend& backend, Recorder* recorder, const std::vector<std::string>& source,
-             FrameStats& stats)
-        : eng(eng), backend(backend), recorder(recorder), source(source), stats(stats), last(Clock::now()) {}
+             FrameStats& stats, std::ostream& err)
+        : eng(eng), backend(backend), recorder(recorder), source(source), stats(stats), err(err), last(Clock::now()) {}
 
     // One fixed step, once real time has given one: a frame that only catches up is not drawn.
     void Frame() override {
@@ -83,10 +86,36 @@ class PlayHost final : public app::RunnerHost {
         lag -= kStep;
         backend.drawThisFrame = lag < kStep;
         backend.BetweenFrames();
+        if (bot) bot->Step(eng);
         Clock::time_point start = Clock::now();
         eng.Frame();
         double total = Seconds(Clock::now() - start);
         stats.Add(total - backend.LastRenderSeconds(), backend.LastRenderSeconds());
+    }
+
+    // F9: the bot takes over from the person, or hands back. A recording holds its stretch as one
+    // autoplay line, which plays it again the same way.
+    void ToggleBot() {
+        if (!bot) {
+            backend.ReleaseAll(eng.input);
+            backend.botPlaying = true;
+            bot.emplace();
+            botFrom = backend.FramesBegun();
+            if (recorder) botEntry = recorder->At(botFrom, "autoplay 0", 0);
+            err << "window: the bot plays (F9 hands back)\n";
+            return;
+        }
+        StopBot();
+    }
+    void StopBot() {
+        if (!bot) return;
+        bot->Release(eng);
+        bot.reset();
+        backend.botPlaying = false;
+        uint64_t frames = backend.FramesBegun() - botFrom;
+        if (recorder)
+            recorder->Replace(botEntry, "autoplay " + app::FormatDouble(double(frames) / 60), frames);
+        err << "window: the bot stopped\n";
     }
 
     // Time that passed while paused is not caught up afterwards.
@@ -100,7 +129,7 @@ class PlayHost final : public app::RunnerHost {
         // Frames come from the frames the session ran; a screenshot changes nothing to replay.
         if (c.name == "wait" || c.name == "frames" || c.name == "screenshot") return;
         if (c.line < 1 || size_t(c.line) > source.size()) return;
-        recorder->At(backend.FramesBegun(), source[size_t(c.line) - 1]);
+        recorder->At(backend.FramesBegun(), source[size_t(c.line) - 1], c.name == "autoplay" ? uint64_t(c.count) : 0);
     }
 
     std::string Screenshot(const std::string& file) override {
@@ -117,8 +146,12 @@ class PlayHost final : public app::RunnerHost {
     Recorder* recorder;
     const std::vector<std::string>& source;
     FrameStats& stats;
+    std::ostream& err;
     Clock::time_point last;
     double lag = 0;
+    std::optional<app::Bot> bot;
+    uint64_t botFrom = 0;
+    size_t botEntry = 0;
 };
 
 std::vector<std::string> SourceLines(const std::string& text) {
@@ -243,9 +276,8 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
                                     },
                                 .backend = &backend});
             backend.Attach(eng);
-            // The bot has not come to the window yet.
-            backend.onBot = [&] { eng.Print("[bot] not available"); };
-            PlayHost host(eng, backend, recorder.get(), source, stats);
+            PlayHost host(eng, backend, recorder.get(), source, stats, err);
+            backend.onBot = [&] { host.ToggleBot(); };
             app::Runner runner(eng, script, output);
             runner.host = &host;
             bool going = runner.Run(0, script.topPrefs);
@@ -262,6 +294,7 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
                 backend.ignoreFocus = false;
                 PlayUntilClosed(eng, backend, host);
             }
+            host.StopBot();
             output.Flush();
             if (recorder) recorder->Finish(backend.FramesBegun());
         } catch (const app::ScriptError& e) {

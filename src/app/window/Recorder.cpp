@@ -1,5 +1,6 @@
 #include "app/window/Recorder.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/Format.h"
@@ -37,7 +38,16 @@ void Recorder::Start(const store::PrefStore& store) {
     }
 }
 
-void Recorder::At(uint64_t frames, std::string line) { entries.push_back({frames, std::move(line)}); }
+size_t Recorder::At(uint64_t frames, std::string line, uint64_t runs) {
+    entries.push_back({frames, std::move(line), runs});
+    return entries.size() - 1;
+}
+
+void Recorder::Replace(size_t index, std::string line, uint64_t runs) {
+    if (index >= entries.size()) return;
+    entries[index].line = std::move(line);
+    entries[index].runs = runs;
+}
 
 void Recorder::Finish(uint64_t frames) { total = frames; }
 
@@ -56,6 +66,7 @@ std::string Recorder::Text() const {
     for (const auto& e : entries) {
         runTo(e.frames);
         out += e.line + "\n";
+        done = std::max(done, e.frames + e.runs);
     }
     runTo(total);
     return out;

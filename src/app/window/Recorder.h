@@ -22,8 +22,10 @@ class Recorder {
     Recorder(uint64_t seed, std::string scene);
     // The saved progress as it stands before the first scene is made.
     void Start(const store::PrefStore& prefs);
-    // A script line that takes effect after `frames` frames of the session.
-    void At(uint64_t frames, std::string line);
+    // A script line that takes effect after `frames` frames of the session, and runs `runs` frames
+    // itself (an autoplay line); its index, for Replace.
+    size_t At(uint64_t frames, std::string line, uint64_t runs = 0);
+    void Replace(size_t index, std::string line, uint64_t runs);
     // The session ran this many frames in all.
     void Finish(uint64_t frames);
     std::string Text() const;
@@ -39,6 +41,7 @@ class Recorder {
     struct Entry {
         uint64_t frames;
         std::string line;
+        uint64_t runs;
     };
     std::vector<Entry> entries;
     uint64_t total = 0;

@@ -1,9 +1,11 @@
 #include "app/window/Renderer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <ostream>
 
+#include "app/Bot.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Widgets.h"
@@ -21,8 +23,9 @@ constexpr float kPi = 3.14159265358979f;
 constexpr SDL_Color kGround{46, 50, 42, 255};
 constexpr SDL_Color kNoMaterial{200, 200, 200, 255};
 constexpr int kEllipseSegments = 24;
-// A view needs some ground to show, whatever the camera's distance.
-constexpr float kMinViewMetres = 5;
+// A view needs some ground to show, whatever the camera's distance; without a camera it shows this.
+constexpr float kMinHalfDepth = 2.5f;
+constexpr float kDefaultHalfDepth = 25;
 constexpr int kMaxPixelSize = 256;
 
 uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
@@ -78,6 +81,47 @@ SDL_Color MarkerColor(const MiniMapKit::MapMarker& m) {
     return {235, 235, 235, 255};
 }
 
+// A sprite with no colour of its own and no texture is drawn in one made from its name, so every
+// screen reads before it has its art: words of the name pick a tone, any other name a muted
+// colour of its own.
+Color NamedColor(const std::string& name) {
+    std::string n;
+    for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
+    auto has = [&](const char* word) { return n.find(word) != std::string::npos; };
+    struct Tone {
+        const char* word;
+        Color color;
+    };
+    static const Tone tones[] = {
+        {"dim", {0, 0, 0, 0.55f}},           {"shine", {1, 1, 1, 0.18f}},
+        {"pointer", {1, 0.85f, 0.2f, 0.6f}}, {"lock", {0.22f, 0.22f, 0.25f, 0.9f}},
+        {"green", {0.2f, 0.62f, 0.3f, 1}},   {"blue", {0.2f, 0.42f, 0.78f, 1}},
+        {"red", {0.8f, 0.2f, 0.18f, 1}},     {"grey", {0.45f, 0.46f, 0.48f, 1}},
+        {"gray", {0.45f, 0.46f, 0.48f, 1}},  {"yellow", {0.95f, 0.8f, 0.2f, 1}},
+        {"orange", {0.95f, 0.55f, 0.15f, 1}}, {"black", {0.06f, 0.06f, 0.07f, 1}},
+        {"white", {0.95f, 0.95f, 0.95f, 1}}, {"coin", {0.9f, 0.72f, 0.2f, 1}},
+        {"gold", {0.9f, 0.72f, 0.2f, 1}},    {"snow", {0.8f, 0.85f, 0.9f, 1}},
+        {"desert", {0.72f, 0.6f, 0.4f, 1}},  {"panel", {0.12f, 0.14f, 0.17f, 0.94f}},
+        {"background", {0.17f, 0.19f, 0.2f, 1}}, {"frame", {0.28f, 0.31f, 0.34f, 1}},
+    };
+    for (const Tone& t : tones)
+        if (has(t.word)) return t.color;
+    uint32_t hash = 2166136261u;
+    for (char c : n) hash = (hash ^ uint8_t(c)) * 16777619u;
+    float hue = float(hash % 360) / 60, v = 0.55f, c = v * 0.4f, x = c * (1 - std::fabs(std::fmod(hue, 2.0f) - 1));
+    float r = 0, g = 0, b = 0;
+    switch (int(hue)) {
+        case 0: r = c, g = x; break;
+        case 1: r = x, g = c; break;
+        case 2: g = c, b = x; break;
+        case 3: g = x, b = c; break;
+        case 4: r = x, b = c; break;
+        default: r = c, b = x; break;
+    }
+    float m = v - c;
+    return {r + m, g + m, b + m, 1};
+}
+
 TextCache::Align HorizontalOf(int alignment) {
     int column = alignment % 3;
     return column == 0 ? TextCache::Align::Left : column == 1 ? TextCache::Align::Center : TextCache::Align::Right;
@@ -128,18 +172,24 @@ View Renderer::ViewOf(const engine::Engine& engine) const {
     View view;
     SDL_GetRendererOutputSize(sdl, &view.width, &view.height);
     view.screen = engine::CanvasFit::Of(engine::kReferenceScreen, {float(view.width), float(view.height)});
-    const TankKit::MainCamera* camera = nullptr;
-    for (const auto* list : {&engine.Roots(), &engine.Survivors()})
-        for (const auto& root : *list)
-            if (!camera) camera = FindCamera(*root);
-    float metres = kMetresPerDistance * 10;
-    if (camera) {
-        engine::Vec3 at = camera->target ? camera->target->WorldPosition() : camera->GetNode().WorldPosition();
-        view.centerX = at.x;
-        view.centerZ = at.z;
-        metres = std::max(kMinViewMetres, kMetresPerDistance * camera->distance);
+    // What the bot sees is what the window shows: the main camera's extent, fitted in the window.
+    std::optional<app::ViewExtent> extent = app::ViewExtent::Main(engine);
+    if (!extent) {
+        const TankKit::MainCamera* camera = nullptr;
+        for (const auto* list : {&engine.Roots(), &engine.Survivors()})
+            for (const auto& root : *list)
+                if (!camera) camera = FindCamera(*root);
+        if (camera) extent = app::ViewExtent::Of(*camera);
     }
-    view.pixelsPerMetre = float(std::max(view.height, 1)) / metres;
+    float halfWidth = kDefaultHalfDepth * app::ViewExtent::kAspect, halfDepth = kDefaultHalfDepth;
+    if (extent) {
+        view.centerX = extent->center.x;
+        view.centerZ = extent->center.z;
+        halfWidth = std::max(extent->halfWidth, kMinHalfDepth * app::ViewExtent::kAspect);
+        halfDepth = std::max(extent->halfDepth, kMinHalfDepth);
+    }
+    view.pixelsPerMetre =
+        std::min(float(std::max(view.width, 1)) / (2 * halfWidth), float(std::max(view.height, 1)) / (2 * halfDepth));
     return view;
 }
 
@@ -291,7 +341,14 @@ void Renderer::DrawItem(const engine::UiItem& item, const SDL_FRect& rect, float
 void Renderer::DrawImage(const engine::UiItem& item, const SDL_FRect& rect) {
     const auto& image = *item.node->GetComponent<engine::Image>();
     Color c = image.color;
-    const engine::Texture* tex = image.sprite ? image.sprite.asset->texture : nullptr;
+    const engine::Texture* tex = nullptr;
+    if (const engine::Sprite* sprite = image.sprite.asset) {
+        tex = sprite->texture;
+        if (sprite->color)
+            c = Times(c, *sprite->color);
+        else if (!tex)
+            c = Times(c, NamedColor(sprite->name));
+    }
     if (tex) c = Times(c, tex->color);
     SDL_Color color = ToSdl(c, item.alpha);
     SDL_Texture* texture = TextureOf(tex);

@@ -2,8 +2,8 @@
 
 // The window's picture of a frame, drawn from the engine's components alone:
 //  - The world, top-down and orthographic: world x to the right, world z up the screen. The view
-//    is centred on the main camera's target; the camera's distance sets the zoom (the window's
-//    height shows kMetresPerDistance times that distance). Each active node with an enabled
+//    is the main camera's extent as the bot sees it (app::ViewExtent: centred on its target, as
+//    deep as 5 times its distance, 16:9), fitted into the window. Each active node with an enabled
 //    MeshRenderer draws its mesh of the node's world scale, turned by its rotation, in its
 //    material's colour times its texture's (the texture's PNG file where it has one). Lower
 //    tops draw first; ties keep tree order.
@@ -42,7 +42,6 @@ class MapController;
 
 namespace window {
 
-inline constexpr float kMetresPerDistance = 6;
 inline constexpr engine::UiRect kDefaultMapRect{10, 110, 210, 310};
 // How far from the player the mini-map reaches, in metres, from its centre to its edge.
 inline constexpr float kMapRadius = 60;

@@ -91,7 +91,24 @@ void SdlBackend::PollInput(engine::Input& input) {
     ++framesBegun;
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e, input);
-    UpdateAxes(input);
+    if (!botPlaying) UpdateAxes(input);
+}
+
+void SdlBackend::ReleaseAll(engine::Input& input) {
+    for (const app::KeyBinding* k : held)
+        for (const char* code : k->codes)
+            if (code) {
+                input.QueueKey(code, false);
+                Record("key up " + Recorder::Token(code), framesBegun);
+            }
+    held.clear();
+    mouseDx = mouseDy = wheel = 0;
+    for (auto& [axis, value] : axesSet)
+        if (value != 0) {
+            value = 0;
+            input.SetAxis(axis, 0);
+            Record("axis " + Recorder::Token(axis) + " 0", framesBegun);
+        }
 }
 
 void SdlBackend::BetweenFrames() {
@@ -145,7 +162,7 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
         case SDL_KEYUP: Key(e.key, input); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
-            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            if (e.button.which == SDL_TOUCH_MOUSEID || botPlaying) break;
             int b = MouseButton(e.button.button);
             if (b < 0) break;
             bool down = e.type == SDL_MOUSEBUTTONDOWN;
@@ -160,17 +177,18 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             break;
         }
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && rightHeld) {
+            if (e.motion.which != SDL_TOUCH_MOUSEID && rightHeld && !botPlaying) {
                 mouseDx += float(e.motion.xrel);
                 mouseDy += float(e.motion.yrel);
             }
             break;
         case SDL_MOUSEWHEEL:
-            if (e.wheel.which != SDL_TOUCH_MOUSEID) wheel += e.wheel.preciseY;
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && !botPlaying) wheel += e.wheel.preciseY;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            if (botPlaying) break;
             int w = 0, h = 0;
             SDL_GetWindowSize(window.sdlWindow, &w, &h);
             float x, y;
@@ -206,6 +224,8 @@ void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
     if (e.repeat) return;
     const app::KeyBinding* key = app::FindKey(SDL_GetKeyName(e.keysym.sym));
     if (!key) return;
+    bool windowKey = key->action == app::WindowAction::Mute || key->action == app::WindowAction::Bot;
+    if (botPlaying && !windowKey) return;
     uint64_t frames = framesBegun - 1;
     bool down = e.type == SDL_KEYDOWN;
     if (down ? !held.insert(key).second : held.erase(key) == 0) return;

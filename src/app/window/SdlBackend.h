@@ -91,6 +91,11 @@ class SdlBackend final : public engine::Backend {
     Recorder* recorder = nullptr;
     // What F9 does.
     std::function<void()> onBot;
+    // While the bot plays it owns the sticks and the taps: the person's game input is dropped
+    // (F9, M and closing still work).
+    bool botPlaying = false;
+    // Lets go of every key and stick the person holds, between frames (before the bot takes over).
+    void ReleaseAll(engine::Input& input);
 
     // Frames whose input step has run so far.
     uint64_t FramesBegun() const { return framesBegun; }

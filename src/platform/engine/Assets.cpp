@@ -97,7 +97,7 @@ Texture& Assets::AddTexture(const std::string& name) {
 
 Sprite& Assets::AddSprite(const std::string& name) {
     auto& slot = sprites[name];
-    if (!slot) slot = std::make_unique<Sprite>(Sprite{name, nullptr});
+    if (!slot) slot = std::make_unique<Sprite>(Sprite{name, nullptr, std::nullopt});
     return *slot;
 }
 
@@ -160,24 +160,29 @@ void Assets::Load(const json& j, const std::string& file, std::vector<LoadError>
             for (auto sp = v.begin(); sp != v.end(); ++sp) {
                 ReadContext::Scope ss(ctx, sp.key());
                 const json& d = sp.value();
-                if (!ReadObject(ctx, d, "an object {\"texture\": NAME}", {"texture"})) continue;
+                if (!ReadObject(ctx, d, "an object {\"texture\": NAME, \"color\": RGBA}", {"texture", "color"}))
+                    continue;
                 const Texture* tex = nullptr;
+                bool ok = true;
                 if (d.contains("texture")) {
                     ReadContext::Scope ts(ctx, "texture");
                     const json& t = d["texture"];
                     tex = t.is_string() ? GetTexture(t.get<std::string>()) : nullptr;
-                    if (!tex) {
-                        ctx.Error("the name of a listed texture", t);
-                        continue;
-                    }
+                    if (!tex) ctx.Error("the name of a listed texture", t), ok = false;
                 }
-                AddSprite(sp.key()).texture = tex;
+                Color color;
+                if (d.contains("color")) ok = ReadColor(ctx, d["color"], color) && ok;
+                if (!ok) continue;
+                Sprite& sprite = AddSprite(sp.key());
+                sprite.texture = tex;
+                if (d.contains("color")) sprite.color = color;
             }
         } else if (kind == "textures" || kind == "sprites") {
             if (!v.is_array()) {
                 ctx.Error(kind == "textures" ? "a list of names or an object {NAME: {\"color\": RGBA, \"file\": "
                                                "\"PATH.png\"}}"
-                                             : "a list of names or an object {NAME: {\"texture\": NAME}}",
+                                             : "a list of names or an object {NAME: {\"texture\": NAME, \"color\": "
+                                               "RGBA}}",
                           v);
                 continue;
             }

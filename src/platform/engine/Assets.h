@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -33,6 +34,8 @@ struct Sprite {
     std::string name;
     // What the sprite shows; none: the image's colour alone.
     const Texture* texture = nullptr;
+    // Its own colour, times the image's; none: the window makes one from its name.
+    std::optional<Color> color;
 };
 // What a renderer wears: its colour times its texture's, the texture shifted by the offset (in
 // texture units, so 1 is a whole turn of a track's scroll).
@@ -46,7 +49,8 @@ struct Material {
 class Assets {
    public:
     // Reads the "assets" object of build.json: {"clips": {NAME: LENGTH}, "textures": [NAME] or
-    // {NAME: {"color": RGBA, "file": "PATH.png"}}, "sprites": [NAME] or {NAME: {"texture": NAME}},
+    // {NAME: {"color": RGBA, "file": "PATH.png"}}, "sprites": [NAME] or {NAME: {"texture": NAME,
+    // "color": RGBA}},
     // "materials": {NAME: {"texture": NAME, "color": RGBA, "offset": [X, Y]}}}, every key of a
     // texture, sprite or material optional; RGBA is [r, g, b] or [r, g, b, a], each from 0 to 1.
     void Load(const json& j, const std::string& file, std::vector<LoadError>& errors);

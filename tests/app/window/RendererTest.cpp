@@ -174,7 +174,7 @@ TEST_F(RendererTest, ClicksAtWindowPixelsPressTheTopmostButtonThere) {
 }
 
 // The world is seen from above: x to the right, z up the screen, centred on the camera's target,
-// at kMetresPerDistance × distance metres over the window's height.
+// 5 × distance metres over the window's height.
 TEST_F(RendererTest, MeshesDrawAtTheirWorldPlaceAroundTheCameraTarget) {
     BootScene(R"({"nodes": [
         {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Target", "distance": 5}]},
@@ -190,17 +190,17 @@ TEST_F(RendererTest, MeshesDrawAtTheirWorldPlaceAroundTheCameraTarget) {
               1280, 720,
               R"({"materials": {"Red": {"color": [1, 0, 0]}, "Blue": {"color": [0, 0, 1]}, "Green": {"color": [0, 1, 0]},
                                 "Yellow": {"color": [1, 1, 0]}}})");
-    // 720 pixels show 30 metres: 24 pixels a metre.
+    // 720 pixels show 25 metres: 28.8 pixels a metre, so 4 m is 115 pixels.
     ExpectPixels(Draw(), {
                              {640, 360, kRed, "the target at the centre"},
-                             {640 + 96, 360, kBlue, "4 m east"},
-                             {640, 360 - 96, kGreen, "4 m north"},
-                             {640 - 96 - 40, 360, kBlue, "a long box turned a quarter lies east to west"},
-                             {640 - 96, 360 - 40, kGround, "where it would lie unturned"},
-                             {640 + 12, 360 + 96, kYellow, "the higher of two overlapping boxes on top"},
-                             {640 + 36, 360 + 96, kGreen, "the lower one beside it"},
-                             {640 + 96, 360 + 96, kGround, "a disabled renderer draws nothing"},
-                             {640 + 96, 360 - 96, kGround, "an inactive node draws nothing"},
+                             {640 + 115, 360, kBlue, "4 m east"},
+                             {640, 360 - 115, kGreen, "4 m north"},
+                             {640 - 115 - 48, 360, kBlue, "a long box turned a quarter lies east to west"},
+                             {640 - 115, 360 - 48, kGround, "where it would lie unturned"},
+                             {640 + 14, 360 + 115, kYellow, "the higher of two overlapping boxes on top"},
+                             {640 + 43, 360 + 115, kGreen, "the lower one beside it"},
+                             {640 + 115, 360 + 115, kGround, "a disabled renderer draws nothing"},
+                             {640 + 115, 360 - 115, kGround, "an inactive node draws nothing"},
                          });
 }
 
@@ -248,6 +248,23 @@ TEST_F(RendererTest, ImagesDrawTheirSpritesTextureFile) {
     std::string said = rendererErrors.str();
     EXPECT_NE(said.find("texture Gone"), std::string::npos) << said;
     EXPECT_EQ(said.find("texture Gone"), said.rfind("texture Gone")) << "said once: " << said;
+}
+
+// A sprite's own colour is drawn; one without a colour or a texture is drawn in a colour made from
+// its name, so screens read before their art exists; two such names differ.
+TEST_F(RendererTest, SpritesWithoutArtDrawAColourOfTheirOwn) {
+    BootScene(Canvas(Pinned("Own", "[0, 0, 80, 80]", R"({"type": "Image", "sprite": "Painted"})") + "," +
+                     Pinned("Green", "[100, 0, 180, 80]", R"({"type": "Image", "sprite": "ButtonGreen"})") + "," +
+                     Pinned("One", "[200, 0, 280, 80]", R"({"type": "Image", "sprite": "PriceTag"})") + "," +
+                     Pinned("Other", "[300, 0, 380, 80]", R"({"type": "Image", "sprite": "ButtonVideo"})")),
+              1280, 720, R"({"sprites": {"Painted": {"color": [1, 0, 1]}, "ButtonGreen": {}, "PriceTag": {}, "ButtonVideo": {}}})");
+    window::Pixels p = Draw();
+    EXPECT_TRUE(Near(At(p, 40, 40), {255, 0, 255})) << At(p, 40, 40);
+    Rgb green = At(p, 140, 40);
+    EXPECT_TRUE(green.g > green.r + 60 && green.g > green.b + 60) << "a green button: " << green;
+    Rgb one = At(p, 240, 40), other = At(p, 340, 40);
+    EXPECT_FALSE(Near(one, other, 10)) << one << " and " << other;
+    for (Rgb c : {one, other}) EXPECT_FALSE(Near(c, {255, 255, 255}, 30)) << "never plain white: " << c;
 }
 
 class BoxOverlay : public engine::ScreenOverlay {
@@ -307,11 +324,11 @@ TEST_F(RendererTest, WorldSpaceCanvasesDrawAtTheirNode) {
         {"name": "Bar", "position": [4, 0, 0], "components": [{"type": "Canvas", "worldSpace": true, "referenceSize": [100, 20]}],
          "children": [{"name": "Fill", "components": [{"type": "Image", "color": [0, 1, 0], "fillAmount": 0.5}]}]}
     ]})");
-    // 4 m east is 96 pixels; the bar is 100 by 20 canvas pixels around that point, half filled.
+    // 4 m east is 115 pixels; the bar is 100 by 20 canvas pixels around that point, half filled.
     ExpectPixels(Draw(), {
-                             {640 + 96 - 45, 360, kGreen, "the filled left half"},
-                             {640 + 96 + 45, 360, kGround, "the empty right half"},
-                             {640 + 96 - 45, 360 - 14, kGround, "above the bar"},
+                             {640 + 115 - 45, 360, kGreen, "the filled left half"},
+                             {640 + 115 + 45, 360, kGround, "the empty right half"},
+                             {640 + 115 - 45, 360 - 14, kGround, "above the bar"},
                          });
 }
 

@@ -99,12 +99,14 @@ TEST(AssetsTest, TexturesNameAPngFileAndSpritesATexture) {
     engine::Assets assets;
     ASSERT_EQ(LoadErrors(assets, R"({
         "textures": {"Flag": {"file": "flags/red.png", "color": [1, 0.5, 0.5]}, "Plain": {}},
-        "sprites": {"Gauge": {"texture": "Flag"}, "Dot": {}}})"),
+        "sprites": {"Gauge": {"texture": "Flag"}, "Dot": {}, "Red": {"color": [1, 0, 0]}}})"),
               Lines{});
     EXPECT_EQ(assets.GetTexture("Flag")->file, "flags/red.png");
     EXPECT_EQ(assets.GetTexture("Plain")->file, "");
     EXPECT_EQ(assets.GetSprite("Gauge")->texture, assets.GetTexture("Flag"));
     EXPECT_EQ(assets.GetSprite("Dot")->texture, nullptr);
+    EXPECT_FALSE(assets.GetSprite("Dot")->color.has_value()) << "no colour of its own unless told";
+    EXPECT_EQ(assets.GetSprite("Red")->color, (engine::Color{1, 0, 0, 1}));
 
     engine::Assets listed;
     ASSERT_EQ(LoadErrors(listed, R"({"sprites": ["Dot"]})"), Lines{});
@@ -144,9 +146,9 @@ TEST(AssetsTest, TextureFilesStayInsideTheAssetsFolder) {
 
 TEST(AssetsTest, SpritesNamingAnUnknownTextureAreClearErrors) {
     engine::Assets assets;
-    EXPECT_EQ(LoadErrors(assets, R"({"sprites": {"Gauge": {"texture": "Mud"}, "Dot": {"color": [1, 1, 1]}}})"),
+    EXPECT_EQ(LoadErrors(assets, R"({"sprites": {"Gauge": {"texture": "Mud"}, "Dot": {"colour": [1, 1, 1]}}})"),
               (Lines{"build.json: /assets/sprites/Gauge/texture: expected the name of a listed texture, found \"Mud\"",
-                     "build.json: /assets/sprites/Dot/color: expected one of texture, found \"color\""}));
+                     "build.json: /assets/sprites/Dot/colour: expected one of texture, color, found \"colour\""}));
     EXPECT_EQ(assets.GetSprite("Gauge"), nullptr);
     EXPECT_EQ(assets.GetSprite("Dot"), nullptr);
 }
