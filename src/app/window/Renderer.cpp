@@ -261,8 +261,16 @@ void Renderer::DrawMesh(const View& view, const Mesh& mesh) {
     if (mesh.renderer->mesh == engine::MeshShape::box || mesh.renderer->mesh == engine::MeshShape::quad) {
         SDL_Vertex a = corner(-0.5f, 0.5f, 0, 0), b = corner(0.5f, 0.5f, 1, 0), c = corner(0.5f, -0.5f, 1, 1),
                    d = corner(-0.5f, -0.5f, 0, 1);
-        Triangle(a, b, c, texture);
-        Triangle(a, c, d, texture);
+        auto same = [](float u, float v) { return std::fabs(u - v) < 0.01f; };
+        bool square = same(a.position.y, b.position.y) && same(b.position.x, c.position.x) &&
+                      same(c.position.y, d.position.y) && same(d.position.x, a.position.x);
+        if (square && !texture) {
+            float x0 = std::min(a.position.x, c.position.x), y0 = std::min(a.position.y, c.position.y);
+            Quad({x0, y0, std::fabs(c.position.x - a.position.x), std::fabs(c.position.y - a.position.y)}, color);
+        } else {
+            Triangle(a, b, c, texture);
+            Triangle(a, c, d, texture);
+        }
         if (mesh.renderer->mesh == engine::MeshShape::box) {
             const SDL_Vertex* ring[] = {&a, &b, &c, &d};
             for (int i = 0; i < 4; ++i) {
@@ -514,10 +522,11 @@ bool Renderer::ReadPixels(Pixels& out, std::string& why) {
 }
 
 void Renderer::Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* texture) {
-    if (texture != batchTexture) {
-        Flush();
-        batchTexture = texture;
-    }
+    // Opaque triangles are copied, not blended: a batch holds one kind or the other.
+    bool opaque = a.color.a == 255 && b.color.a == 255 && c.color.a == 255;
+    if (texture != batchTexture || (!batch.empty() && opaque != batchOpaque)) Flush();
+    batchTexture = texture;
+    batchOpaque = opaque;
     batch.push_back(a);
     batch.push_back(b);
     batch.push_back(c);
@@ -525,6 +534,15 @@ void Renderer::Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vert
 
 void Renderer::Quad(const SDL_FRect& r, SDL_Color color, SDL_Texture* texture, SDL_FRect uv) {
     if (r.w <= 0 || r.h <= 0) return;
+    if (!texture) {
+        // SDL fills a plain rectangle row by row, far faster than it rasterises two triangles.
+        Flush();
+        SDL_SetRenderDrawBlendMode(sdl, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(sdl, &r);
+        ++counts.batches;
+        return;
+    }
     SDL_Vertex a = Vertex(r.x, r.y, color, uv.x, uv.y), b = Vertex(r.x + r.w, r.y, color, uv.x + uv.w, uv.y),
                c = Vertex(r.x + r.w, r.y + r.h, color, uv.x + uv.w, uv.y + uv.h),
                d = Vertex(r.x, r.y + r.h, color, uv.x, uv.y + uv.h);
@@ -535,6 +553,11 @@ void Renderer::Quad(const SDL_FRect& r, SDL_Color color, SDL_Texture* texture, S
 void Renderer::Line(float x0, float y0, float x1, float y1, float width, SDL_Color color) {
     float dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
     if (len <= 0) return;
+    if (std::fabs(dx) < 0.01f || std::fabs(dy) < 0.01f) {
+        float h = width / 2;
+        Quad({std::min(x0, x1) - h, std::min(y0, y1) - h, std::fabs(dx) + width, std::fabs(dy) + width}, color);
+        return;
+    }
     float nx = -dy / len * width / 2, ny = dx / len * width / 2;
     SDL_Vertex a = Vertex(x0 + nx, y0 + ny, color), b = Vertex(x1 + nx, y1 + ny, color),
                c = Vertex(x1 - nx, y1 - ny, color), d = Vertex(x0 - nx, y0 - ny, color);
@@ -544,6 +567,7 @@ void Renderer::Line(float x0, float y0, float x1, float y1, float width, SDL_Col
 
 void Renderer::Flush() {
     if (batch.empty()) return;
+    SDL_SetRenderDrawBlendMode(sdl, batchOpaque && !batchTexture ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderGeometry(sdl, batchTexture, batch.data(), int(batch.size()), nullptr, 0);
     counts.triangles += batch.size() / 3;
     ++counts.batches;

@@ -138,6 +138,7 @@ class Renderer {
     std::vector<engine::OverlayPart> parts;
     std::vector<SDL_Vertex> batch;
     SDL_Texture* batchTexture = nullptr;
+    bool batchOpaque = false;
     Counts counts;
 };
 
