@@ -7,7 +7,9 @@
 
 #include "platform/engine/Component.h"
 
-// The ad placement dispatcher. For now it only reports each placement asked for.
+// The ad placement dispatcher: screens name a moment of the game flow and it asks the adapter for
+// the ad of that moment. It keeps no state, survives scene loads, and does nothing without an
+// adapter.
 class AdsController : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<AdsController>& c);

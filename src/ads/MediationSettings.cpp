@@ -20,6 +20,8 @@ void MediationSettings::Describe(engine::ClassBuilder<MediationSettings>& c) {
         .Static("interOnGpEndAdUnitId", &interOnGpEndAdUnitId)
         .Static("interOnPauseAdUnitId", &interOnPauseAdUnitId)
         .Static("rewardedAdUnitId", &rewardedAdUnitId)
+        .Static("bannerPosition", &bannerPosition)
+        .Static("bannerSize", &bannerSize)
         .Static("userConsent", &userConsent);
 }
 

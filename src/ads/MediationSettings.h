@@ -3,9 +3,10 @@
 #include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/sdk/AdSdk.h"
 
 // The ad configuration. The identifiers are settings of the boot scene: its MediationSettings
-// component copies them into the statics when it is created.
+// component copies them into the statics when it is created, before anything asks for an ad.
 class MediationSettings : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<MediationSettings>& c);
@@ -18,6 +19,9 @@ class MediationSettings : public engine::Component {
     static inline std::string interOnGpEndAdUnitId;
     static inline std::string interOnPauseAdUnitId;
     static inline std::string rewardedAdUnitId;
+    // What the adapter uses for the banner, recorded here.
+    static inline AdSdk::AdPosition bannerPosition = AdSdk::AdPosition::Top;
+    static inline AdSdk::AdSize bannerSize = AdSdk::AdSize::SmartBanner;
     // The player's answer on the consent screen; the only value changed while the game runs.
     static inline bool userConsent = false;
 

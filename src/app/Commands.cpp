@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "ads/AdsPluginScript.h"
 #include "app/Bot.h"
 #include "app/Format.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
 #include "platform/engine/Widgets.h"
+#include "platform/sdk/AdControls.h"
 #include "platform/store/PrefStore.h"
 
 namespace app {
@@ -421,11 +421,64 @@ void RunScreenshot(Runner& r, const Command& c) {
 
 // ---- ads ----
 
+// The stand-ins' controls report what went wrong as a text; a script error at the line.
+void Control(Runner& r, const std::string& why) {
+    if (!why.empty()) r.Fail(why);
+}
+
+bool OnOff(ScriptParser& p, const Command& c, const std::string& word) {
+    if (word != "on" && word != "off") p.UsageError(c);
+    return word == "on";
+}
+
+void ParseAdsFill(ScriptParser& p, Command& c) {
+    p.Count(c, 2);
+    if (std::string why = adcontrols::CheckKind(c.args[0]); !why.empty()) p.Fail(why);
+    OnOff(p, c, c.args[1]);
+}
+
+void RunAdsFill(Runner& r, const Command& c) { Control(r, adcontrols::Fill(c.args[0], c.args[1] == "on")); }
+
 void ParseAdsRewarded(ScriptParser& p, Command& c) {
     if (c.args.size() != 1 || (c.args[0] != "ready" && c.args[0] != "none")) p.UsageError(c);
 }
 
-void RunAdsRewarded(Runner&, const Command& c) { AdsPluginScript::SetRewardedReady(c.args[0] == "ready"); }
+void RunAdsRewarded(Runner& r, const Command& c) {
+    Control(r, c.args[0] == "ready" ? adcontrols::RewardedReady() : adcontrols::RewardedNone());
+}
+
+void ParseAdsDelay(ScriptParser& p, Command& c) {
+    p.Count(c, 1);
+    c.number = p.Number(c.args[0], "ads delay");
+    if (c.number < 0) p.Fail("ads delay takes seconds of 0 or more");
+}
+
+void RunAdsDelay(Runner& r, const Command& c) { Control(r, adcontrols::Delay(c.number)); }
+
+void ParseAdsFail(ScriptParser& p, Command& c) {
+    p.Count(c, 2);
+    if (std::string why = adcontrols::CheckFailure(c.args[0], c.args[1]); !why.empty()) p.Fail(why);
+}
+
+void RunAdsFail(Runner& r, const Command& c) { Control(r, adcontrols::FailNext(c.args[0], c.args[1])); }
+
+void ParseAdsWatch(ScriptParser& p, Command& c) {
+    p.Count(c, 1);
+    if (!adcontrols::CheckWatch(c.args[0]).empty()) p.UsageError(c);
+}
+
+void RunAdsWatch(Runner& r, const Command& c) { Control(r, adcontrols::Watch(c.args[0])); }
+
+// Nothing on screen: nothing to close.
+void RunAdsClose(Runner&, const Command&) { adcontrols::Close(); }
+
+void ParseAdsLocation(ScriptParser& p, Command& c) {
+    p.Count(c, 2);
+    if (c.args[0] != "init") p.UsageError(c);
+    OnOff(p, c, c.args[1]);
+}
+
+void RunAdsLocation(Runner& r, const Command& c) { Control(r, adcontrols::LocationInit(c.args[1] == "on")); }
 
 using engine::TouchPhase;
 
@@ -502,8 +555,26 @@ constexpr CommandSpec kCommands[] = {
      "else `[fail] N: expected no line TEXT, got it`"},
     {"expect", "log", "\"TEXT\"", ParseCount<1>, RunExpectLine<true>, "`expect line \"[log] TEXT\"`"},
     {"expect", "nolog", "\"TEXT\"", ParseCount<1>, RunExpectNoLine<true>, "`expect noline \"[log] TEXT\"`"},
+    {"ads", "fill", "KIND on|off", ParseAdsFill, RunAdsFill,
+     "later loads of KIND (banner, rectangle, interstitial, rewarded, native, location) succeed after the delay, "
+     "or fail with \"No fill\" (NoAdFound for location); decided when a load completes. At start every kind "
+     "fills but rewarded videos"},
     {"ads", "rewarded", "ready|none", ParseAdsRewarded, RunAdsRewarded,
-     "whether the ad stand-in has a rewarded video ready (none at start)"},
+     "ready: fill on for rewarded videos, and the current one is loaded at once (its loaded event comes in the "
+     "next SDK step); none: fill off, and a loaded one is dropped"},
+    {"ads", "delay", "SECONDS", ParseAdsDelay, RunAdsDelay,
+     "the delay of later loads, in unscaled seconds, of both ad SDKs (1 at start)"},
+    {"ads", "fail", "KIND MESSAGE", ParseAdsFail, RunAdsFail,
+     "the next load of KIND to complete fails with MESSAGE (for location, the name of a load error: NoAdFound, "
+     "NoConnection, ...)"},
+    {"ads", "watch", "complete|close|twice", ParseAdsWatch, RunAdsWatch,
+     "how the next rewarded video shown ends: watched (reward, then closed), closed early (closed only), or "
+     "watched with its reward reported twice; later videos complete"},
+    {"ads", "close", "", ParseCount<0>, RunAdsClose,
+     "closes the full-screen ad on screen (of either SDK) as the player would; a rewarded video closed so "
+     "grants nothing"},
+    {"ads", "location", "init on|off", ParseAdsLocation, RunAdsLocation,
+     "what LocationAdSdk answers when asked whether it is initialised (on at start)"},
     {"screenshot", "", "FILE", ParseCount<1>, RunScreenshot,
      "save the window as a PNG: `[screenshot] FILE saved`, or `[screenshot] FILE failed: WHY`; under `run`, "
      "`[screenshot] FILE skipped: headless`"},

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "ads/AdsPluginScript.h"
+#include "ads/BootOnly.h"
 #include "app/Commands.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
@@ -254,7 +254,6 @@ int RunCommand(const RunOptions& options, std::istream& stdinStream, std::ostrea
     }
 
     Output output(out);
-    AdsPluginScript::SetRewardedReady(false);
     try {
         engine::Engine eng({.scenes = library.get(),
                             .prefs = prefs.get(),
@@ -290,6 +289,7 @@ int CheckCommand(const std::filesystem::path& scenes, std::ostream& out, std::os
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(scenes, engine::TypeRegistry::Global(), errors);
     library->ParseAll(errors);
+    CheckBootOnlyAds(*library, errors);
     try {
         engine::Engine eng({.scenes = library.get(), .output = [&](const std::string& line) { out << line << '\n'; }});
         eng.CheckScenes(errors);

@@ -355,7 +355,17 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"expect\n",
                    "-:2: usage: expect pref|scene|timescale|text|active|fill|field|static|material|line|noline|log|nolog ...\n"},
         SyntaxCase{"ads rewarded maybe\n", "-:2: usage: ads rewarded ready|none\n"},
-        SyntaxCase{"ads\n", "-:2: usage: ads rewarded ready|none\n"},
+        SyntaxCase{"ads\n", "-:2: usage: ads fill|rewarded|delay|fail|watch|close|location ...\n"},
+        SyntaxCase{"ads fill banners on\n", "-:2: unknown ad kind \"banners\": expected banner, rectangle, "
+                                            "interstitial, rewarded, native or location\n"},
+        SyntaxCase{"ads fill banner yes\n", "-:2: usage: ads fill KIND on|off\n"},
+        SyntaxCase{"ads delay -1\n", "-:2: ads delay takes seconds of 0 or more\n"},
+        SyntaxCase{"ads fail location \"No fill\"\n", "-:2: a location load fails with one of Internal, NoConnection, "
+                                                       "NetworkFailure, NoAdFound, NotInitialized, TooManyRequests, "
+                                                       "found \"No fill\"\n"},
+        SyntaxCase{"ads watch half\n", "-:2: usage: ads watch complete|close|twice\n"},
+        SyntaxCase{"ads close now\n", "-:2: usage: ads close\n"},
+        SyntaxCase{"ads location init maybe\n", "-:2: usage: ads location init on|off\n"},
         // Numbers the runner could not honour: a cast would wrap them or make them infinite.
         SyntaxCase{"wait 1e30\n", "-:2: wait 1e30 runs more than 2147483647 frames at 60 fps"},
         SyntaxCase{"wait 35791395\n", "-:2: wait 35791395 runs more than 2147483647 frames at 60 fps"},

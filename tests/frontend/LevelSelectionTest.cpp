@@ -5,6 +5,7 @@
 #include "ads/RewardedHandler.h"
 #include "helpers/CheckScene.h"
 #include "helpers/FrontRun.h"
+#include "tests/ads/AdCalls.h"
 
 namespace {
 
@@ -45,7 +46,8 @@ TEST_F(LevelSelectionTest, FirstVisitOpensLevelOneChoosesItAndLocksLevelTwo) {
     EXPECT_FALSE(Lock(1));
     EXPECT_TRUE(Lock(2));
     EXPECT_TRUE(run.Active(kPanel + "/NextBtn"));
-    EXPECT_EQ(run.Count("[ads] AdsPluginScript.HideBanner"), 1u);
+    const std::vector<std::string> calls = adcalls::Of(run.Since(0));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "[sdk] AdSdk banner Hide"), 1);
 }
 
 TEST_F(LevelSelectionTest, MoreThanTwentyOpenIsStoredAsTwentyWithEveryLevelOpen) {
@@ -103,11 +105,10 @@ INSTANTIATE_TEST_SUITE_P(Counts, SkipLevelRewardTest,
 
 TEST_F(LevelSelectionTest, SkipOffersTheUnlockVideo) {
     OpenLevels();
-    size_t mark = run.Mark();
+    run.RewardedReady(true);
     run.Tap(kPanel + "/SkipBtn");
-    EXPECT_EQ(
-        run.Since(mark, "[ads] RewardedHandler"),
-        std::vector<std::string>{"[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Unlock This Level..\""});
+    EXPECT_TRUE(RewardedHandler::_Instance->RewardedPanel->ActiveSelf());
+    EXPECT_EQ(RewardedHandler::_Instance->RwdMsg->text, "Watch Video Ad To Unlock This Level..");
     EXPECT_EQ(RewardedHandler::Rwd_Value, 4);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/FrontRun.h"
+#include "tests/ads/AdCalls.h"
 
 namespace {
 
@@ -23,8 +24,10 @@ TEST_F(ModeSelectionTest, OpeningClearsTheBaseMissionChoiceAndPreloadsTheSelecti
     run.Prefs().SetInt("BaseMission", 1);
     run.Prefs().SetInt("TotalCoin", 77);
     OpenModes();
+    const std::vector<std::string> calls = adcalls::Of(run.Since(0));
     EXPECT_EQ(run.Prefs().GetInt("BaseMission", -1), 0);
-    EXPECT_EQ(run.Count("[ads] AdsPluginScript.RequestInterstitial \"ca-app-pub-4810375926614270/9150362847\""), 1u);
+    const std::string preload = "[sdk] AdSdk interstitial Create \"" + MediationSettings::interOnSelectionAdUnitId + "\"";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), preload), 1);
     EXPECT_EQ(run.Text(kMode + "/Coins/Amount"), "77");
     run.Prefs().SetInt("TotalCoin", 78);
     run.Frames(1);
@@ -57,7 +60,8 @@ TEST_P(ModeSelectionNextTest, NextOpensTheLevelsOrTheBaseMissions) {
     if (c.mode >= 0) run.Tap(kModes[c.mode]);
     size_t mark = run.Mark();
     run.Tap(kMode + "/NextBtn");
-    EXPECT_EQ(run.Since(mark, "[ads]").at(0), "[ads] AdsController.ShowAds MainMenu");
+    const std::vector<std::string> calls = adcalls::Of(run.Since(mark));
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "[log] show MainMenu"), calls.end());
     EXPECT_FALSE(run.Active(kMode));
     EXPECT_TRUE(run.Active(std::string("Canvas/") + c.panel));
     EXPECT_EQ(run.Prefs().GetInt("BaseMission", -1), c.baseMission);

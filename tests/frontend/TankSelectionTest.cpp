@@ -6,6 +6,7 @@
 
 #include "helpers/CheckScene.h"
 #include "helpers/FrontRun.h"
+#include "tests/ads/AdCalls.h"
 
 namespace {
 
@@ -17,6 +18,9 @@ std::string TankBtn(int i) { return kCanvas + "/TankList/Tank_" + std::to_string
 std::string SkinBtn(int tank, int k) {
     return kCanvas + "/SkinPanels/Panel_" + std::to_string(tank) + "/Skin_" + std::to_string(k);
 }
+using adcalls::operator+;
+using M = MediationSettings;
+
 std::string SkinBuy(int k) { return kCanvas + "/SkinBuyBtns/Buy_" + std::to_string(k); }
 
 class TankSelectionTest : public ::testing::Test {
@@ -44,10 +48,10 @@ TEST_F(TankSelectionTest, ANewPlayerOwnsTheFirstTankOnly) {
     EXPECT_EQ(Paint("Jackal_Body"), "Jackal_Factory");
     EXPECT_TRUE(run.Active("Showroom/Tank_0"));
     EXPECT_FALSE(run.Pressable(TankBtn(0)));
-    EXPECT_EQ(run.Since(0, "[ads]"),
-              (std::vector<std::string>{
-                  "[ads] AdsPluginScript.RequestInterstitial \"ca-app-pub-4810375926614270/9150362847\"",
-                  "[ads] AdsController.ShowAds Banner"}));
+    std::vector<std::string> lines = run.Since(0);
+    lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), "[scene] TankSelection"));
+    EXPECT_EQ(adcalls::OnlyAds(lines),
+              adcalls::RequestInterstitial(M::interOnSelectionAdUnitId, false) + adcalls::Banner(false));
 
     for (int i = 1; i < 5; ++i) {
         run.Tap(TankBtn(i));
@@ -213,7 +217,9 @@ TEST_P(TankSelectTest, SelectStoresTheTankAndLoadsTheMissionTwoSecondsLater) {
     run.Tap(kSelect);
     EXPECT_EQ(run.Prefs().GetInt("SelectedTank"), 2);
     EXPECT_TRUE(run.Active(kCanvas + "/Loading"));
-    EXPECT_EQ(run.Since(mark), (std::vector<std::string>{"[audio] Click", "[ads] AdsController.ShowAds Selection"}));
+    EXPECT_EQ(adcalls::Of(run.Since(mark)),
+              std::vector<std::string>{"[audio] Click"} +
+                  adcalls::Interstitial(M::interOnSelectionAdUnitId, "show Selection", true, false));
     run.Frames(119);
     EXPECT_EQ(run.Scene(), "TankSelection");
     run.Frames(1);

@@ -3,12 +3,24 @@
 #include <gtest/gtest.h>
 
 #include "helpers/FrontRun.h"
+#include "tests/ads/AdCalls.h"
 #include "platform/engine/Input.h"
 
 namespace {
 
 const std::string kExit = "Canvas/ExitPanel";
-const std::string kExitAd = "[ads] AdsController.ShowAds Exit";
+const std::string kExitAd = "[log] show Exit";
+
+using adcalls::operator+;
+using M = MediationSettings;
+
+// The ad calls after the scene's load line, without the native ad panel's.
+std::vector<std::string> SceneAdCalls(const std::vector<std::string>& lines, const std::string& scene) {
+    std::vector<std::string> after(std::find(lines.begin(), lines.end(), "[scene] " + scene), lines.end());
+    std::vector<std::string> calls = adcalls::OnlyAds(after);
+    std::erase_if(calls, [](const std::string& l) { return l.find("AdSdk adloader") != std::string::npos; });
+    return calls;
+}
 
 class mainmenuTest : public ::testing::Test {
    protected:
@@ -26,11 +38,9 @@ class mainmenuTest : public ::testing::Test {
 };
 
 TEST_F(mainmenuTest, OpensWithTheBalanceTheBannerAndTheExitInterstitialLoading) {
-    EXPECT_EQ(run.Since(0, "[ads]"),
-              (std::vector<std::string>{
-                  "[ads] AdsPluginScript.RequestInterstitial \"ca-app-pub-4810375926614270/2847105936\"",
-                  "[ads] AdsPluginScript.RequestBanner \"ca-app-pub-4810375926614270/6021837450\"",
-                  "[ads] AdsController.ShowAds Banner"}));
+    EXPECT_EQ(SceneAdCalls(run.Since(0), "Main_Menu"),
+              adcalls::RequestInterstitial(M::interOnAppExitAdUnitId, false) + adcalls::RequestBanner(false) +
+                  adcalls::Banner(true));
     EXPECT_EQ(run.Text("Canvas/MainPanel/CoinsBtn/Amount"), "1234");
     // Written once: the label does not follow the store.
     run.Prefs().SetInt("TotalCoin", 5);

@@ -94,6 +94,7 @@ TEST_F(FuelHandlerTest, ARefillPointNeedsACanOrOffersTheFuelVideo) {
     for (Case c : {Case{0, false}, Case{1, true}, Case{3, true}}) {
         SCOPED_TRACE("cans " + std::to_string(c.cans));
         library = engine::SceneLibrary();
+        SetBootScene(adtest::BootScene());
         printed.clear();
         prefs->SetInt("fuel", c.cans);
         Boot(R"(, "TotalFuel": 30)");
@@ -101,9 +102,7 @@ TEST_F(FuelHandlerTest, ARefillPointNeedsACanOrOffersTheFuelVideo) {
         Fuel().Refill(&N("RefillPoint"));
         EXPECT_EQ(N("RefillPoint/Prompt").ActiveSelf(), !c.countdown);
         EXPECT_EQ(N("RefillPoint/Countdown").ActiveSelf(), c.countdown);
-        EXPECT_EQ(Count("[ads] RewardedHandler.CheckRewarded "
-                        "\"You Don't Have Any Fuel Can . Watch Video Ad To Get One Fuel Can\""),
-                  c.countdown ? 0u : 1u);
+        EXPECT_EQ(Offers(), c.countdown ? 0u : 1u);
         EXPECT_EQ(RewardedHandler::Rwd_Value, c.countdown ? 0 : 3);
         EXPECT_EQ(prefs->GetInt("fuel"), c.cans) << "a refill uses no can";
         eng.reset();

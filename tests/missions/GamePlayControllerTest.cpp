@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,42 @@ const std::string kDoubleCoin = kSuccess + "/DoubleCoinBtn";
 const std::string kListener = "GameCamera/Rig/Main Camera";
 const std::string kDestroyed = "Enemies have destroyed your tank. You Lose, Better Luck Next Time...";
 
-const Lines kWinAds{"[ads] AdsController.ShowAds Success", "[ads] AdsPluginScript.HideBanner",
-                    "[ads] AdsController.ShowAds Rectangle", "[ads] AdsPluginScript.isrewardedAvailable"};
-const Lines kFailAds{"[ads] AdsController.ShowAds Fail", "[ads] AdsPluginScript.HideBanner",
-                     "[ads] AdsController.ShowAds Rectangle"};
+// The ad calls among the lines, and the game's own lines: without the SDK's events and the adapter's
+// lines about them, and with the ads' numbers and requests left out.
+Lines AdCalls(const Lines& lines) {
+    static const std::regex number("#\\d+"), request(" LoadAd .*");
+    Lines out;
+    for (const auto& l : lines) {
+        bool call = l.rfind("[sdk] AdSdk ", 0) == 0 && l.find(" On") == std::string::npos;
+        bool log = l.rfind("[log] ", 0) == 0 && l.rfind("[log] Handle", 0) != 0 && l.rfind("[log] did", 0) != 0;
+        if (call || log || l.rfind("[analytics] ", 0) == 0)
+            out.push_back(std::regex_replace(std::regex_replace(l, number, ""), request, " LoadAd"));
+    }
+    return out;
+}
+
+// An end-of-mission placement (the interstitial), the banner hidden, then the rectangle.
+Lines EndAds(const char* log, bool interstitialLoaded) {
+    Lines ads{"[sdk] AdSdk interstitial IsLoaded -> " + std::string(interstitialLoaded ? "true" : "false"),
+              interstitialLoaded ? "[sdk] AdSdk interstitial Show" : "[log] Interstitial is not ready yet",
+              "[sdk] AdSdk interstitial Destroy",
+              "[sdk] AdSdk interstitial Create \"" + MediationSettings::interOnGpEndAdUnitId + "\"",
+              "[sdk] AdSdk interstitial LoadAd"};
+    if (log) ads.push_back(log);
+    for (const char* l : {"[sdk] AdSdk banner Hide", "[log] show rectangle", "[sdk] AdSdk banner Hide"})
+        ads.push_back(l);
+    ads.push_back("[sdk] AdSdk rectangle Create \"" + MediationSettings::rectangleAdUnitId +
+                  "\" MediumRectangle TopRight");
+    ads.push_back("[sdk] AdSdk rectangle LoadAd");
+    ads.push_back("[sdk] AdSdk rectangle Show");
+    return ads;
+}
+Lines WinAds() {
+    Lines ads = EndAds("[log] show success", false);
+    ads.push_back("[sdk] AdSdk rewarded IsLoaded -> false");
+    return ads;
+}
+Lines FailAds(bool interstitialLoaded = false) { return EndAds(nullptr, interstitialLoaded); }
 
 std::string LevelText(int coins) {
     return "Congratulations You Have Completed This Level. You Got " + std::to_string(coins) + " Coins Reward";
@@ -138,11 +171,18 @@ TEST_F(GamePlayControllerTest, StoreWithoutATankChoiceBootsTheDeclaredDefault) {
 
 TEST_F(GamePlayControllerTest, CreationLogsTheLevelAndAsksForTheBannerThenTheInterstitial) {
     BootCampaign(7);
-    const Lines expected{"[scene] Mission", "[log] Level is________________________________7",
-                         "[ads] AdsController.ShowAds Banner",
-                         "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnGpEndAdUnitId + "\""};
+    const Lines expected{"[log] Level is________________________________7",
+                         "[log] Show Banner",
+                         "[sdk] AdSdk banner Create \"" + MediationSettings::bannerAdUnitId + "\" SmartBanner Top",
+                         "[log] **************Baner Loaded*************",
+                         "[sdk] AdSdk banner LoadAd",
+                         "[sdk] AdSdk banner Show",
+                         "[sdk] AdSdk interstitial Create \"" + MediationSettings::interOnGpEndAdUnitId + "\"",
+                         "[sdk] AdSdk interstitial LoadAd"};
     // The controller is the scene's first component; what the later ones print comes after.
-    Lines first = run.Since(0);
+    Lines lines = run.Since(0);
+    lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), "[scene] Mission") + 1);
+    Lines first = AdCalls(lines);
     first.resize(std::min(first.size(), expected.size()));
     EXPECT_EQ(first, expected);
     EXPECT_NE(MediationSettings::interOnGpEndAdUnitId, "");
@@ -312,9 +352,9 @@ TEST_F(GamePlayControllerTest, WinAsksForItsAdsInOrderThenReportsCompletion) {
     BootCampaign(3, 3);
     size_t mark = run.Mark();
     Gpc().LevWin();
-    Lines expected = kWinAds;
+    Lines expected = WinAds();
     expected.push_back("[analytics] progression Complete Level_3_Completed");
-    EXPECT_EQ(run.Since(mark), expected);
+    EXPECT_EQ(AdCalls(run.Since(mark)), expected);
     ASSERT_EQ(Events().size(), 1u);
     EXPECT_EQ(Events()[0], (AnalyticsService::Event{AnalyticsService::Kind::Progression, Status::Complete, "Level_3_Completed"}));
 }
@@ -339,17 +379,17 @@ TEST_F(GamePlayControllerTest, DoubleCoinButtonOnlyWhenAVideoIsReadyAtTheWin) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 4);
         r.Boot("Mission");
-        AdsPluginScript::SetRewardedReady(c.readyAtWin);
+        r.RewardedReady(c.readyAtWin);
         r.Controller().LevWin();
-        AdsPluginScript::SetRewardedReady(c.readyLater);
+        r.RewardedReady(c.readyLater);
         r.Engine().Frames(2);
         EXPECT_EQ(r.Active(kDoubleCoin), c.shown) << c.readyAtWin << c.readyLater;
     }
 }
 
 TEST_F(GamePlayControllerTest, DoubleRewardPaysTheLevelRewardEachTime) {
-    AdsPluginScript::SetRewardedReady(true);
     BootCampaign(3, 3);
+    run.RewardedReady(true);
     int reward = Gpc().Rewards[2];
     Gpc().LevWin();
     EXPECT_EQ(run.Prefs().GetInt("TotalCoin"), reward);
@@ -363,14 +403,15 @@ TEST_F(GamePlayControllerTest, DoubleRewardPaysTheLevelRewardEachTime) {
 }
 
 TEST_F(GamePlayControllerTest, DoubleCoinButtonOffersTheVideo) {
-    AdsPluginScript::SetRewardedReady(true);
     BootCampaign(2);
+    run.RewardedReady(true);
     Gpc().LevWin();
     RewardedHandler::Rwd_Value = 0;
     size_t mark = run.Mark();
     ASSERT_TRUE(run.At(kDoubleCoin).GetComponent<engine::Button>()->Press());
-    const Lines expected{"[ads] RewardedHandler.CheckRewarded \"Press Watch Video Ad Btn To Get Your Double Reward..\""};
-    EXPECT_EQ(run.Since(mark), expected);
+    EXPECT_EQ(run.Since(mark), Lines{"[sdk] AdSdk rewarded#2 IsLoaded -> true"});
+    EXPECT_TRUE(RewardedHandler::_Instance->RewardedPanel->ActiveSelf());
+    EXPECT_EQ(RewardedHandler::_Instance->RwdMsg->text, "Press Watch Video Ad Btn To Get Your Double Reward..");
     EXPECT_EQ(RewardedHandler::Rwd_Value, 5);
 }
 
@@ -413,8 +454,8 @@ TEST_F(GamePlayControllerTest, BaseMissionWinPaysByIndexAndOpensOnlyFromTheHighe
 }
 
 TEST_F(GamePlayControllerTest, BaseMissionDoubleRewardUsesTheLevelWording) {
-    AdsPluginScript::SetRewardedReady(true);
     BootBase(2, 2);
+    run.RewardedReady(true);
     Gpc().LevWin();
     EXPECT_TRUE(run.Active(kDoubleCoin));
     EXPECT_EQ(run.Prefs().GetInt("TotalCoin"), 600);
@@ -432,9 +473,10 @@ TEST_F(GamePlayControllerTest, FailedShowsTheMessageAsksForAdsAndReports) {
     size_t mark = run.Mark();
     Gpc().Failed(kDestroyed);
     Lines expected{"[log] in Fail"};
-    expected.insert(expected.end(), kFailAds.begin(), kFailAds.end());
+    Lines ads = FailAds();
+    expected.insert(expected.end(), ads.begin(), ads.end());
     expected.push_back("[analytics] progression Fail Level_12Failed");
-    EXPECT_EQ(run.Since(mark), expected);
+    EXPECT_EQ(AdCalls(run.Since(mark)), expected);
     EXPECT_EQ(Gpc().FailText->text, kDestroyed);
     EXPECT_TRUE(run.Active(kFail));
     EXPECT_FALSE(run.Active(kSuccess));
@@ -460,13 +502,14 @@ TEST_F(GamePlayControllerTest, CallToFailFailsThreeScaledSecondsLaterWithoutItsL
     Gpc().CallToFail(msg);
     run.Engine().Frames(179);
     EXPECT_FALSE(run.Active(kFail));
-    EXPECT_EQ(run.Since(mark), Lines{});
+    EXPECT_EQ(AdCalls(run.Since(mark)), Lines{});
     EXPECT_EQ(run.Engine().clock.TimeScale(), 1.0f);
 
+    mark = run.Mark();
     run.Engine().Frame();
-    Lines expected = kFailAds;
+    Lines expected = FailAds(true);
     expected.push_back("[analytics] progression Fail Level_9Failed");
-    EXPECT_EQ(run.Since(mark), expected);
+    EXPECT_EQ(AdCalls(run.Since(mark)), expected);
     EXPECT_TRUE(run.Active(kFail));
     EXPECT_EQ(Gpc().FailText->text, msg);
     EXPECT_FALSE(ListenerOn());

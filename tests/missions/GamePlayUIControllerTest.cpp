@@ -5,14 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "ads/AdsPluginScript.h"
 #include "ads/RewardedHandler.h"
 #include "helpers/GameRun.h"
 #include "missions/GamePlayController.h"
 #include "platform/engine/Audio.h"
+#include "tests/ads/AdCalls.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using adcalls::operator+;
+
+// A rectangle on screen, so that removing it shows.
+void PutUpRectangle() { AdsPluginScript::Instance->RequestRectangle(AdSdk::AdPosition::TopRight); }
+
+// The first n lines, as adcalls::Of gives them.
+Lines FirstCalls(const Lines& lines, size_t n) {
+    Lines calls = adcalls::Of(lines);
+    calls.resize(std::min(calls.size(), n));
+    return calls;
+}
 
 const std::string kPanels = "Canvas/Panels";
 const std::string kSuccess = kPanels + "/Success";
@@ -52,7 +65,7 @@ TEST_F(GamePlayUIControllerTest, CreationAsksForTheLocationInterstitialAndCloses
     // The level opens seconds later; until then the flag is down.
     EXPECT_FALSE(GamePlayUIController::isTime);
     EXPECT_TRUE(GamePlayUIController::isStart);
-    EXPECT_EQ(run.Count("[ads] AdsPluginScript.RequestLocationInterstitial"), 1u);
+    EXPECT_EQ(run.Count("[sdk] LocationAdSdk CacheInterstitial \"Home Screen\""), 1u);
     EXPECT_EQ(Ui().lvlNo, 7);
 }
 
@@ -79,15 +92,15 @@ TEST_F(GamePlayUIControllerTest, PauseAndResumeFromTheirButtons) {
     ASSERT_TRUE(run.Tap(kPauseBtn));
     EXPECT_EQ(run.TimeScale(), 0.0f);
     EXPECT_TRUE(run.Active(kPause));
-    EXPECT_EQ(run.Since(mark), (Lines{"[audio] Click", "[ads] AdsPluginScript.ShowLocationInterstitial",
-                                      "[ads] AdsPluginScript.HideBanner", "[ads] AdsController.ShowAds Rectangle"}));
+    EXPECT_EQ(adcalls::Of(run.Since(mark)),
+              Lines{"[audio] Click"} + adcalls::ShowLocationInterstitial() + adcalls::HideBanner() +
+                  adcalls::Rectangle());
 
     mark = run.Mark();
     ASSERT_TRUE(run.Tap(kPause + "/ResumeBtn"));
     EXPECT_EQ(run.TimeScale(), 1.0f);
     EXPECT_FALSE(AnyPanelShown());
-    EXPECT_EQ(run.Since(mark),
-              (Lines{"[audio] Click", "[ads] AdsPluginScript.HideRectangleAd", "[ads] AdsController.ShowAds Banner"}));
+    EXPECT_EQ(adcalls::Of(run.Since(mark)), Lines{"[audio] Click"} + adcalls::HideRectangleAd() + adcalls::Banner());
 }
 
 TEST_F(GamePlayUIControllerTest, ResumeHidesEveryPanelEvenAnEndPanel) {
@@ -103,17 +116,10 @@ TEST_F(GamePlayUIControllerTest, ResumeHidesEveryPanelEvenAnEndPanel) {
 TEST_F(GamePlayUIControllerTest, RestartsReloadTheSceneAndOnlyTheEndScreensAskForTheFailPlacement) {
     struct Case {
         std::string button;
-        Lines lines;
+        bool fail;  // the Fail placement
     };
     const Case cases[] = {
-        {kFail + "/RestartBtn",
-         {"[ads] AdsController.ShowAds Fail", "[audio] Click", "[ads] AdsPluginScript.HideRectangleAd",
-          "[scene] Mission"}},
-        {kSuccess + "/RestartBtn",
-         {"[ads] AdsController.ShowAds Fail", "[audio] Click", "[ads] AdsPluginScript.HideRectangleAd",
-          "[scene] Mission"}},
-        {kPause + "/RestartBtn", {"[audio] Click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}},
-    };
+        {kFail + "/RestartBtn", true}, {kSuccess + "/RestartBtn", true}, {kPause + "/RestartBtn", false}};
     for (const Case& c : cases) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 6);
@@ -121,11 +127,13 @@ TEST_F(GamePlayUIControllerTest, RestartsReloadTheSceneAndOnlyTheEndScreensAskFo
         const std::string panel = c.button.substr(0, c.button.rfind('/'));
         r.At(panel).SetActive(true);
         r.Engine().clock.SetTimeScale(0);
+        PutUpRectangle();
         size_t mark = r.Mark();
         ASSERT_TRUE(r.Tap(c.button)) << c.button;
-        Lines got = r.Since(mark);
-        got.resize(std::min(got.size(), c.lines.size()));
-        EXPECT_EQ(got, c.lines) << c.button;
+        Lines expected = Lines{"[audio] Click"} + adcalls::HideRectangleAd() + Lines{"[scene] Mission"};
+        if (c.fail)
+            expected = adcalls::Interstitial(MediationSettings::interOnGpEndAdUnitId, nullptr, true, false) + expected;
+        EXPECT_EQ(FirstCalls(r.Since(mark), expected.size()), expected) << c.button;
         // The reloaded campaign scene runs the clock again; the restart itself leaves it alone.
         EXPECT_EQ(r.TimeScale(), 1.0f) << c.button;
         EXPECT_EQ(r.Prefs().GetInt("LevelNo"), 6) << c.button;
@@ -143,13 +151,6 @@ TEST_F(GamePlayUIControllerTest, RestartInABaseMissionComesBackPausedBehindTheBr
     EXPECT_EQ(run.Prefs().GetInt("SelectedBaseMission"), 2);
 }
 
-// The lines up to and including the first scene load.
-Lines UpToScene(const Lines& lines) {
-    for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i].rfind("[scene] ", 0) == 0) return Lines(lines.begin(), lines.begin() + long(i) + 1);
-    return lines;
-}
-
 TEST_F(GamePlayUIControllerTest, HomeButtonsRunTheClockAndLoadTheMainMenu) {
     for (const std::string button : {kSuccess + "/HomeBtn", kFail + "/HomeBtn", kPause + "/HomeBtn"}) {
         GameRun r;
@@ -157,10 +158,11 @@ TEST_F(GamePlayUIControllerTest, HomeButtonsRunTheClockAndLoadTheMainMenu) {
         r.Boot("Mission");
         r.At(button.substr(0, button.rfind('/'))).SetActive(true);
         r.Engine().clock.SetTimeScale(0);
+        PutUpRectangle();
         size_t mark = r.Mark();
         ASSERT_TRUE(r.Tap(button)) << button;
-        // What the menu itself prints as it loads is its own business.
-        EXPECT_EQ(UpToScene(r.Since(mark)), (Lines{"[audio] Click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Main_Menu"}))
+        EXPECT_EQ(FirstCalls(r.Since(mark), 3),
+                  (Lines{"[audio] Click", "[sdk] AdSdk rectangle Destroy", "[scene] Main_Menu"}))
             << button;
         EXPECT_EQ(r.Engine().scenes.ActiveSceneName(), "Main_Menu");
         EXPECT_EQ(r.TimeScale(), 1.0f) << button;
@@ -175,17 +177,15 @@ TEST_F(GamePlayUIControllerTest, NextLevelLoadsTheFollowingLevelUntilTheLastGoes
     EXPECT_EQ(run.Prefs().GetInt("LevelNo"), 20);
     EXPECT_EQ(run.Engine().scenes.ActiveSceneName(), "Mission");
     EXPECT_EQ(run.TimeScale(), 1.0f);
-    Lines got = run.Since(mark);
-    ASSERT_GE(got.size(), 3u);
-    EXPECT_EQ(Lines(got.begin(), got.begin() + 3),
-              (Lines{"[audio] Click", "[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission"}));
+    EXPECT_EQ(FirstCalls(run.Since(mark), 3),
+              (Lines{"[audio] Click", "[sdk] AdSdk rectangle Destroy", "[scene] Mission"}));
     EXPECT_EQ(Label(), "20");
 
     run.Controller().LevWin();
     mark = run.Mark();
     ASSERT_TRUE(run.Tap(kSuccess + "/NextBtn"));
     // After the last level: home, no click; the clock is left for the menu to set.
-    EXPECT_EQ(UpToScene(run.Since(mark)), (Lines{"[ads] AdsPluginScript.HideRectangleAd", "[scene] Main_Menu"}));
+    EXPECT_EQ(FirstCalls(run.Since(mark), 2), (Lines{"[sdk] AdSdk rectangle Destroy", "[scene] Main_Menu"}));
     EXPECT_EQ(run.Prefs().GetInt("LevelNo"), 20);
     EXPECT_EQ(run.TimeScale(), 1.0f) << "the menu's own set-up runs the clock";
 }
@@ -217,14 +217,14 @@ TEST_F(GamePlayUIControllerTest, NextBaseMissionMovesTheSelectionOnWithoutReplay
         r.Prefs().SetInt("SelectedBaseMission", c.selected);
         r.Boot("DeserScene 1");
         r.At(kSuccess).SetActive(true);
+        PutUpRectangle();
         size_t mark = r.Mark();
         ASSERT_TRUE(r.Tap(kSuccess + "/NextBtn"));
         const std::string what = std::to_string(c.opened) + "/" + std::to_string(c.selected);
         EXPECT_EQ(r.Prefs().GetInt("OpenedMission"), c.openedAfter) << what;
         EXPECT_EQ(r.Prefs().GetInt("SelectedBaseMission"), c.selectedAfter) << what;
-        Lines got = r.Since(mark);
-        got.resize(std::min<size_t>(got.size(), 2));
-        EXPECT_EQ(got, (Lines{"[ads] AdsPluginScript.HideRectangleAd", "[scene] DeserScene 1"})) << what;
+        EXPECT_EQ(FirstCalls(r.Since(mark), 2), (Lines{"[sdk] AdSdk rectangle Destroy", "[scene] DeserScene 1"}))
+            << what;
         EXPECT_EQ(r.At("Canvas/Dashboard/LevelText").GetComponent<engine::Text>()->text,
                   "Mission_" + std::to_string(c.selectedAfter + 1))
             << what;
@@ -252,8 +252,11 @@ TEST_F(GamePlayUIControllerTest, DoubleRewardOffersTheVideoThenClicks) {
     size_t mark = run.Mark();
     ASSERT_TRUE(run.Tap(kExtra + "/DoubleRewardBtn"));
     EXPECT_EQ(RewardedHandler::Rwd_Value, 5);
-    EXPECT_EQ(run.Since(mark), (Lines{"[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Double Your Reward...\"",
-                                      "[audio] Click"}));
+    EXPECT_EQ(adcalls::Of(run.Since(mark)), adcalls::IsRewardedAvailable(false) + Lines{"[audio] Click"});
+    EXPECT_TRUE(RewardedHandler::_Instance->RewardedPanel->ActiveSelf());
+    run.RewardedReady(true);
+    ASSERT_TRUE(run.Tap(kExtra + "/DoubleRewardBtn"));
+    EXPECT_EQ(RewardedHandler::_Instance->RwdMsg->text, "Watch Video Ad To Double Your Reward...");
 }
 
 TEST_F(GamePlayUIControllerTest, RateOpensTheConfiguredLink) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "helpers/SceneFixture.h"
+#include "tests/ads/AdCalls.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ TEST_F(ObjectSpawnerTest, APlaceholderThatTakesNoSettingsAndChangesNothing) {
     Boot("Field");
     size_t before = printed.size();
     eng->Frames(10);
-    EXPECT_EQ(printed.size(), before);
+    // The ad SDKs' own start-up events aside.
+    EXPECT_EQ(adcalls::Of(std::vector<std::string>(printed.begin() + long(before), printed.end())),
+              std::vector<std::string>{});
     EXPECT_EQ(At("Spawn").WorldPosition(), (engine::Vec3{1, 2, 3}));
     EXPECT_EQ(At("Spawn").ChildCount(), 0u);
 

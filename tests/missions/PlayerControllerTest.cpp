@@ -12,8 +12,6 @@ namespace {
 
 const std::string kTank = "Players/Tank";
 const std::string kBar = "Canvas/Dashboard/Bar/HealthBar";
-const std::string kOffer =
-    "[ads] RewardedHandler.CheckRewarded \"You Are Low On Health. Watch Video Ad To Gain Some Health....\"";
 const std::string kLost = "Enemies have destroyed your tank. You Lose, Better Luck Next Time...";
 const std::string kFailEvent = "[analytics] progression Fail Level_1Failed";
 
@@ -40,7 +38,7 @@ TEST_F(PlayerControllerTest, HitsOfThirtyLeaveItAliveUntilAHitOnTheEmptyBarOpens
         SCOPED_TRACE("hit " + std::to_string(i + 1));
         HitTank();
         EXPECT_NEAR(Fill(kBar), steps[i].fill, 1e-5f);
-        EXPECT_EQ(Count(kOffer), steps[i].offered ? 1u : 0u);
+        EXPECT_EQ(Offers(), steps[i].offered ? 1u : 0u);
         EXPECT_EQ(TimeScale(), steps[i].offered ? 0 : 1);
         EXPECT_FALSE(Tank().isDead);
     }
@@ -51,7 +49,7 @@ TEST_F(PlayerControllerTest, HitsOfThirtyLeaveItAliveUntilAHitOnTheEmptyBarOpens
 TEST_F(PlayerControllerTest, AfterTheRescueTheNextHitOnAnEmptyBarDestroysIt) {
     C<engine::Image>(kBar).fillAmount = -0.2f;
     HitTank();
-    ASSERT_EQ(Count(kOffer), 1u);
+    ASSERT_EQ(Offers(), 1u);
     Tank().HealthReward();
     EXPECT_NEAR(Fill(kBar), 0.4f, 1e-6f);
     EXPECT_TRUE(Tank().healthchance);
@@ -63,7 +61,7 @@ TEST_F(PlayerControllerTest, AfterTheRescueTheNextHitOnAnEmptyBarDestroysIt) {
     EXPECT_FALSE(Tank().isDead);
     HitTank();
     EXPECT_TRUE(Tank().isDead);
-    EXPECT_EQ(Count(kOffer), 1u) << "the offer comes once a mission";
+    EXPECT_EQ(Offers(), 1u) << "the offer comes once a mission";
     EXPECT_EQ(Count("[log] in Fail"), 1u);
     EXPECT_EQ(Label("Canvas/Panels/Fail/FailText"), kLost);
     EXPECT_TRUE(N("Canvas/Panels/Fail").ActiveSelf());
@@ -86,17 +84,17 @@ TEST_F(PlayerControllerTest, OnlyABulletThatCarriesDamageHurts) {
     }
     C<engine::Image>(kBar).fillAmount = 0;
     Hit(kTank, "BulletDud");
-    EXPECT_EQ(Count(kOffer), 0u) << "not even on an empty bar";
+    EXPECT_EQ(Offers(), 0u) << "not even on an empty bar";
 }
 
 TEST_F(PlayerControllerTest, AHitThatExactlyEmptiesTheBarLeavesTheNextHitToDecide) {
     C<engine::Image>(kBar).fillAmount = 0.3f;
     HitTank();
     EXPECT_EQ(Fill(kBar), 0);
-    EXPECT_EQ(Count(kOffer), 0u);
+    EXPECT_EQ(Offers(), 0u);
     EXPECT_EQ(TimeScale(), 1);
     HitTank();
-    EXPECT_EQ(Count(kOffer), 1u);
+    EXPECT_EQ(Offers(), 1u);
 }
 
 TEST_F(PlayerControllerTest, ADeadTankTakesNoMoreHits) {
@@ -114,7 +112,7 @@ TEST_F(PlayerControllerTest, ADeadTankTakesNoMoreHits) {
     EXPECT_EQ(Count("[log] in Fail"), 1u);
     EXPECT_EQ(Count(kFailEvent), 1u);
     EXPECT_EQ(Count("[audio] Boom"), 1u);
-    EXPECT_EQ(Count(kOffer), 0u);
+    EXPECT_EQ(Offers(), 0u);
 }
 
 }  // namespace

@@ -10,10 +10,12 @@
 #include "helpers/GameRun.h"
 #include "helpers/SceneFixture.h"
 #include "missions/GamePlayUIController.h"
+#include "tests/ads/AdCalls.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using adcalls::operator+;
 
 const std::string kTimer = "Canvas/Dashboard/TimerText";
 const std::string kFail = "Canvas/Panels/Fail";
@@ -90,9 +92,8 @@ TEST_F(TimeControllerTest, TimeOutInMissionFailsThroughTheShootingController) {
     LeaveSeconds(0.01f);
     size_t mark = run.Mark();
     run.Engine().Frame();
-    EXPECT_EQ(run.Since(mark),
-              (Lines{"[ads] AdsPluginScript.isrewardedAvailable", "[ads] AdsPluginScript.RequestRectangle TopRight",
-                     "[ads] AdsPluginScript.ShowRectangleAd"}));
+    EXPECT_EQ(adcalls::Of(run.Since(mark)),
+              adcalls::IsRewardedAvailable(false) + adcalls::RequestRectangle() + adcalls::ShowRectangleAd());
     EXPECT_TRUE(run.Active(kFail));
     EXPECT_EQ(run.At(kFail + "/FailText").GetComponent<engine::Text>()->text, "Better Luck Next Time, Try Again...");
     EXPECT_FALSE(run.Active("Canvas/Dashboard"));
@@ -114,20 +115,20 @@ TEST_F(TimeControllerTest, TimeOutElsewhereFailsThroughTheMissionController) {
 
 TEST_F(TimeControllerTest, ExtraTimeIsOfferedOnceAndThenTheMissionFails) {
     BootBase(1);
-    AdsPluginScript::SetRewardedReady(true);
+    run.RewardedReady(true);
     RewardedHandler::Rwd_Value = 0;
     LeaveSeconds(0.01f);
     size_t mark = run.Mark();
     run.Engine().Frame();
-    EXPECT_EQ(run.Since(mark),
-              (Lines{"[ads] AdsPluginScript.isrewardedAvailable",
-                     "[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Gain Some Extra Time...\""}));
+    // Whether a video is ready, then the offer (which asks again before it shows the watch button).
+    EXPECT_EQ(adcalls::Of(run.Since(mark)), adcalls::IsRewardedAvailable(true) + adcalls::IsRewardedAvailable(true));
+    EXPECT_EQ(RewardedHandler::_Instance->RwdMsg->text, "Watch Video Ad To Gain Some Extra Time...");
     EXPECT_EQ(RewardedHandler::Rwd_Value, 2);
     EXPECT_TRUE(TimeController::isTimeOver);
     EXPECT_EQ(run.TimeScale(), 0.0f);
     EXPECT_FALSE(run.Active(kFail));
     run.Engine().Frames(300);
-    EXPECT_EQ(run.Count("[ads] AdsPluginScript.isrewardedAvailable"), 1u) << "the offer waits";
+    EXPECT_EQ(adcalls::Of(run.Since(mark)).size(), 2u) << "the offer waits";
 
     TimeController::Instance->TimeReward();
     EXPECT_EQ(run.TimeScale(), 1.0f);
@@ -138,7 +139,7 @@ TEST_F(TimeControllerTest, ExtraTimeIsOfferedOnceAndThenTheMissionFails) {
     EXPECT_EQ(TimerText(run), "0/180");
     run.Engine().Frame();
     EXPECT_TRUE(run.Active(kFail)) << "a video is ready, but the offer was used";
-    EXPECT_EQ(run.Count("[ads] RewardedHandler.CheckRewarded \"Watch Video Ad To Gain Some Extra Time...\""), 1u);
+    EXPECT_EQ(RewardedHandler::Rwd_Value, 2) << "no second offer";
 }
 
 TEST_F(TimeControllerTest, BaseMissionLimitComesFromItsIndex) {
@@ -165,18 +166,15 @@ TEST_F(TimeControllerTest, TheLevelRepairOfMissionLeavesTheTimerOnLevelOne) {
               (Lines{"GamePlayController", "ShootingHandler", "TimeController"}));
 
     run.Boot("Mission");
-    const Lines load{
-        "[scene] Mission",
-        "[log] Level is________________________________0",
-        "[ads] AdsController.ShowAds Banner",
-        "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnGpEndAdUnitId + "\"",
-        "[ads] AdsPluginScript.RequestInterstitial \"" + MediationSettings::interOnSelectionAdUnitId + "\"",
-        "[ads] AdsPluginScript.RequestLocationInterstitial",
-        "[log] lvl is 1"};
-    Lines twice = load;
-    twice.insert(twice.end(), load.begin(), load.end());
-    twice[8] = "[log] Level is________________________________1";
-    EXPECT_EQ(run.Since(0), twice);
+    auto load = [](int level, bool again) {
+        return Lines{"[scene] Mission", "[log] Level is________________________________" + std::to_string(level)} +
+               adcalls::Banner(again) + adcalls::RequestInterstitial(MediationSettings::interOnGpEndAdUnitId, again) +
+               adcalls::RequestInterstitial(MediationSettings::interOnSelectionAdUnitId, true) +
+               adcalls::RequestLocationInterstitial() + Lines{"[log] lvl is 1"};
+    };
+    Lines lines = run.Since(0);
+    lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), "[scene] Mission"));
+    EXPECT_EQ(adcalls::Of(lines), load(0, false) + load(1, true));
     run.Engine().Frame();
     EXPECT_EQ(TimerText(run), "89/90");
 }
@@ -192,7 +190,7 @@ TEST_F(TimeControllerTest, ALevelOutsideTheTableIsReportedOnceAndTheClockStaysSt
               (Lines{"[error] TimeController.Start: timeToCompleteLevels has no entry 20 (it has 20)"}));
     EXPECT_EQ(TimerText(run), "");
     EXPECT_FALSE(run.Active(kFail));
-    EXPECT_EQ(run.Count("[ads] AdsPluginScript.isrewardedAvailable"), 0u);
+    EXPECT_EQ(run.Since(0, "[sdk] AdSdk rewarded#2 IsLoaded"), Lines{});
 }
 
 TEST_F(TimeControllerTest, PausedFlagAndTimeScaleHoldTheClock) {

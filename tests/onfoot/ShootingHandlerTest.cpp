@@ -12,10 +12,13 @@
 #include "state/GlobalClass.h"
 #include "tests/missions/helpers/GameRun.h"
 #include "tests/missions/helpers/SceneFixture.h"
+#include "tests/ads/AdCalls.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
+using adcalls::operator+;
+using M = MediationSettings;
 
 // An on-foot level set: level n is child n - 1 of Levels, one child per soldier.
 std::string OnFootScene() {
@@ -59,6 +62,8 @@ class ShootingHandlerTest : public SceneFixture {
     bool Shown(const std::string& path) { return At(path).ActiveSelf(); }
     std::string EnemiesText() { return At("UI/Enemies").GetComponent<engine::Text>()->text; }
     float TimeScale() { return eng->clock.TimeScale(); }
+    // The ad calls since the last Take.
+    Lines AdCalls() { return adcalls::OnlyAds(Take("")); }
 };
 
 TEST_F(ShootingHandlerTest, CreationResetsTheKillsRunsTheClockAndPreloadsTheInterstitial) {
@@ -67,8 +72,9 @@ TEST_F(ShootingHandlerTest, CreationResetsTheKillsRunsTheClockAndPreloadsTheInte
     Boot("Mission");
     EXPECT_EQ(GlobalClass::EnemiesKilled, 0);
     EXPECT_EQ(TimeScale(), 1.0f);
-    EXPECT_EQ(Take("[ads]"), (Lines{"[ads] AdsPluginScript.RequestInterstitial \"" +
-                                    MediationSettings::interOnSelectionAdUnitId + "\""}));
+    Lines lines = Take("");
+    lines.erase(lines.begin(), std::find(lines.begin(), lines.end(), "[scene] Mission"));
+    EXPECT_EQ(adcalls::OnlyAds(lines), adcalls::RequestInterstitial(M::interOnSelectionAdUnitId, false));
     EXPECT_EQ(Handler().LvlNo, 2);
     EXPECT_FALSE(Handler().ispause);
     EXPECT_FALSE(Handler().isset);
@@ -109,7 +115,8 @@ TEST_F(ShootingHandlerTest, WinShowsThePanelThreeSecondsLaterAndKeepsTimeRunning
     eng->Frame();
     EXPECT_TRUE(Shown("UI/Win"));
     EXPECT_FALSE(Shown("UI/Controls"));
-    EXPECT_EQ(Take("[ads]"), (Lines{"[ads] AdsController.ShowAds Success"}));
+    // The interstitial preloaded at creation has loaded by now: it shows.
+    EXPECT_EQ(AdCalls(), adcalls::Interstitial(M::interOnGpEndAdUnitId, "show success", true, true));
     EXPECT_EQ(TimeScale(), 1.0f);
 }
 
@@ -131,8 +138,7 @@ TEST_F(ShootingHandlerTest, FailedShowsThePanelWithTheRectangleBesideTheBannerAn
     EXPECT_TRUE(Shown("UI/Fail"));
     EXPECT_FALSE(Shown("UI/Controls"));
     EXPECT_EQ(TimeScale(), 0.0f);
-    EXPECT_EQ(Take("[ads]"),
-              (Lines{"[ads] AdsPluginScript.RequestRectangle TopRight", "[ads] AdsPluginScript.ShowRectangleAd"}));
+    EXPECT_EQ(AdCalls(), adcalls::RequestRectangle() + adcalls::ShowRectangleAd());
 }
 
 TEST_F(ShootingHandlerTest, DelayedFailureComesTwoSecondsLaterWithTheFailPlacement) {
@@ -142,8 +148,8 @@ TEST_F(ShootingHandlerTest, DelayedFailureComesTwoSecondsLaterWithTheFailPlaceme
     EXPECT_FALSE(Shown("UI/Fail"));
     eng->Frame();
     EXPECT_TRUE(Shown("UI/Fail"));
-    EXPECT_EQ(Take("[ads]"), (Lines{"[ads] AdsPluginScript.RequestRectangle TopRight",
-                                    "[ads] AdsPluginScript.ShowRectangleAd", "[ads] AdsController.ShowAds Fail"}));
+    EXPECT_EQ(AdCalls(), adcalls::RequestRectangle() + adcalls::ShowRectangleAd() +
+                             adcalls::Interstitial(M::interOnGpEndAdUnitId, nullptr, true, true));
 }
 
 TEST_F(ShootingHandlerTest, NextGoesToTheTutorialUntilItIsDone) {
@@ -166,20 +172,21 @@ TEST_F(ShootingHandlerTest, HomeRestartAndPauseButtons) {
     BootLevel(1);
     Handler().RestartClicked();
     eng->CompletePendingLoad();
-    EXPECT_EQ(Take(""), (Lines{"[ads] AdsPluginScript.HideRectangleAd", "[scene] Mission",
-                               "[ads] AdsPluginScript.RequestInterstitial \"" +
-                                   MediationSettings::interOnSelectionAdUnitId + "\""}));
+    // No rectangle yet: removing it asks nothing.
+    EXPECT_EQ(adcalls::Of(Take("")),
+              Lines{"[scene] Mission"} + adcalls::RequestInterstitial(M::interOnSelectionAdUnitId, true));
 
     Handler().PauseResume(0);
     EXPECT_EQ(TimeScale(), 0.0f);
-    EXPECT_EQ(Take(""), (Lines{"[ads] AdsController.ShowAds Rectangle", "[ads] AdsController.ShowAds Selection"}));
+    EXPECT_EQ(adcalls::Of(Take("")), adcalls::Rectangle(false) + adcalls::Interstitial(M::interOnSelectionAdUnitId,
+                                                                                       "show Selection", true, false));
     Handler().PauseResume(1);
     EXPECT_EQ(TimeScale(), 1.0f);
-    EXPECT_EQ(Take(""), (Lines{"[ads] AdsPluginScript.HideRectangleAd"}));
+    EXPECT_EQ(adcalls::Of(Take("")), adcalls::HideRectangleAd());
 
     Handler().HomeClicked();
     eng->CompletePendingLoad();
-    EXPECT_EQ(Take(""), (Lines{"[ads] AdsPluginScript.HideRectangleAd", "[scene] Main_Menu"}));
+    EXPECT_EQ(adcalls::Of(Take("")), Lines{"[scene] Main_Menu"});
 }
 
 TEST_F(ShootingHandlerTest, BackKeyPausesAndResumesWithoutAds) {
@@ -195,7 +202,7 @@ TEST_F(ShootingHandlerTest, BackKeyPausesAndResumesWithoutAds) {
     EXPECT_FALSE(Handler().ispause);
     EXPECT_FALSE(Shown("UI/Pause"));
     EXPECT_EQ(TimeScale(), 1.0f);
-    EXPECT_EQ(Take("[ads]"), Lines{});
+    EXPECT_EQ(AdCalls(), Lines{});
     // Held down, it acts once.
     eng->input.QueueKey("27", true);
     eng->Frames(5);
@@ -286,7 +293,7 @@ TEST_F(ShootingHandlerMissionTest, BackKeyTwiceAfterAFailureLetsNoPendingWinThro
 }
 
 TEST_F(ShootingHandlerMissionTest, BackKeyWaitsOutTheExtraTimeOffer) {
-    AdsPluginScript::SetRewardedReady(true);
+    run.RewardedReady(true);
     TimeController::timeToCompleteLevel = 0.01f;
     run.Engine().Frame();
     ASSERT_TRUE(TimeController::isTimeOver);

@@ -68,6 +68,7 @@ Node& Engine::CreateNode(std::string name) {
 }
 
 void Engine::Frame() {
+    if (covered) return CoveredFrame();
     clock.BeginFrame(options.fixedStep);
     RunStarts();
     backend->PollInput(input);
@@ -86,6 +87,7 @@ void Engine::Frame() {
 
     RunDelayedCalls();
     RunSequences();
+    RunSdkSteps();
     RunPosted();
 
     n = updates.size();
@@ -108,6 +110,31 @@ void Engine::Frame() {
     RunTimedDestroys();
     if (!pendingDestroy.empty()) FlushDestroys();
     CompleteLoads();
+}
+
+void Engine::CoveredFrame() {
+    // Only unscaled time passes under the ad; the scale is the game's and comes back untouched.
+    float scale = clock.TimeScale();
+    clock.SetTimeScale(0);
+    clock.BeginFrame(options.fixedStep);
+    clock.SetTimeScale(scale);
+    RunSdkSteps();
+    RunPosted();
+    // What an SDK event's handler asked for still happens; the next full frame tidies the update list.
+    if (!pendingDestroy.empty()) FlushDestroys();
+    CompleteLoads();
+}
+
+void Engine::AddSdkStep(Component& owner, std::function<void()> fn) { sdkSteps.push_back({&owner, std::move(fn)}); }
+
+void Engine::RunSdkSteps() {
+    for (size_t i = 0, n = sdkSteps.size(); i < n; ++i) {
+        Component* c = sdkSteps[i].owner.Get();
+        if (!c) continue;
+        std::function<void()> fn = sdkSteps[i].fn;  // a step may add steps
+        Guard(c->TypeName(), "SdkStep", fn);
+    }
+    std::erase_if(sdkSteps, [](const SdkStep& s) { return !s.owner; });
 }
 
 void Engine::RunPhysicsSteps() {

@@ -10,9 +10,11 @@
 //  - A component enabled or activated during a frame gets Start at the start of the next frame.
 //  - One frame: Start for the not-yet-started -> input (the backend's, then what was queued) ->
 //    physics (kit movement, then trigger contacts) -> Update -> due delayed calls, then due sequence
-//    resumptions -> SDK events -> LateUpdate -> render (the backend draws and presents) -> deferred
-//    destroys -> a requested scene load (the last request wins). A quit the backend reports is
-//    taken at the input step.
+//    resumptions -> SDK events (the stand-ins' steps, then what was handed over) -> LateUpdate ->
+//    render (the backend draws and presents) -> deferred destroys -> a requested scene load (the
+//    last request wins). A quit the backend reports is taken at the input step.
+//  - While a full-screen ad covers the game (SetCovered), a frame advances only the unscaled clock
+//    and runs only the SDK events step, then the deferred destroys and a requested load.
 //  - A load completes with creation, enabling and the new scene's Start pass; a load requested
 //    during that pass completes right after it (at most 8 in a row). A load requested while the old
 //    scene is torn down replaces the one being made: only the last request is built.
@@ -122,6 +124,13 @@ class Engine {
     }
     // Hands work from another thread to the next frame's SDK phase.
     void Post(std::string type, std::string op, std::function<void()> fn);
+    // Work of an SDK stand-in (its clocks), run at every SDK phase before the handed-over work, also
+    // while covered; dropped once its owner is destroyed.
+    void AddSdkStep(Component& owner, std::function<void()> fn);
+    // Set while a full-screen ad shows: as on a device, the game under it is paused. The time scale
+    // is left as it is; the scaled clock simply does not move.
+    void SetCovered(bool value) { covered = value; }
+    bool IsCovered() const { return covered; }
 
     // Scene content: the active scene's roots, then the nodes that survive loads.
     const std::vector<std::unique_ptr<Node>>& Roots() const { return roots; }
@@ -172,6 +181,10 @@ class Engine {
         std::string type, op;
         std::function<void()> fn;
     };
+    struct SdkStep {
+        Ref<Component> owner;
+        std::function<void()> fn;
+    };
 
     // Lifecycle plumbing.
     void AwakeComponent(Component& c);
@@ -203,6 +216,8 @@ class Engine {
     void RunDelayedCalls();
     void RunSequences();
     void RunPosted();
+    void RunSdkSteps();
+    void CoveredFrame();
     void RunTimedDestroys();
 
     EngineOptions options;
@@ -223,6 +238,8 @@ class Engine {
     std::vector<TimedDestroy> timedDestroys;
     std::vector<PostedEvent> posted;
     mutable std::mutex postedMutex;
+    std::vector<SdkStep> sdkSteps;
+    bool covered = false;
     uint64_t scheduleOrder = 0;
     bool booted = false;
     const SceneDesc* activeDesc = nullptr;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsPluginScript.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
+#include "platform/sdk/AdControls.h"
 #include "platform/store/PrefStore.h"
 
 class FrontRun {
@@ -32,8 +32,13 @@ class FrontRun {
         return *library;
     }
 
-    FrontRun() : prefs(store::PrefStore::OpenInMemory()) { AdsPluginScript::SetRewardedReady(false); }
-    ~FrontRun() { AdsPluginScript::SetRewardedReady(false); }
+    FrontRun() : prefs(store::PrefStore::OpenInMemory()) {}
+
+    // As the runner's `ads rewarded ready|none`, once started.
+    void RewardedReady(bool ready) {
+        std::string why = ready ? adcontrols::RewardedReady() : adcontrols::RewardedNone();
+        if (!why.empty()) throw std::logic_error(why);
+    }
 
     // A new run of the game on the same saved progress: the boot scene, then the named scene (the
     // consent scene at build index 0 when empty).

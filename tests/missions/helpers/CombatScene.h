@@ -20,6 +20,7 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Widgets.h"
 #include "platform/kits/WeaponKit.h"
+#include "tests/ads/AdBoot.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace combattest {
@@ -60,7 +61,6 @@ inline std::string MissionScene(const SceneParts& p) {
      "Rewards": )" +
            rewards + R"(, "DoubleCoinBtn": "Canvas/Panels/Success/DoubleCoinBtn"},
     {"type": "EnemyCounter"}]},
-  {"name": "RewardedPanel", "components": [{"type": "RewardedHandler"}]},
   {"name": "Analytics", "components": [{"type": "AnalyticsService"}]},
   {"name": "Levels", "children": [{"name": "Level 1", "children": [)" +
            p.targets + R"(]}]},
@@ -177,7 +177,14 @@ class CombatFixture : public enginetest::EngineFixture {
    protected:
     CombatFixture() {
         RegisterGameTypes(engine::TypeRegistry::Global());
+        SetBootScene(adtest::BootScene());
         prefs->SetInt("LevelNo", 1);
+    }
+    // Each offer of a rewarded video asks once whether one is ready.
+    size_t Offers() const {
+        return size_t(std::count_if(printed.begin(), printed.end(), [](const std::string& l) {
+            return l.rfind("[sdk] AdSdk rewarded#", 0) == 0 && l.find(" IsLoaded -> ") != std::string::npos;
+        }));
     }
 
     // Boots a mission scene under this name; the scene name decides the pick-up rules.

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "ads/AdsPluginScript.h"
 #include "game/GameTypes.h"
 #include "missions/GamePlayController.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
+#include "platform/sdk/AdControls.h"
 #include "platform/store/PrefStore.h"
 
 class GameRun {
@@ -30,14 +30,17 @@ class GameRun {
     }
 
     GameRun() : prefs(store::PrefStore::OpenInMemory()) {
-        AdsPluginScript::SetRewardedReady(false);
         const engine::SceneLibrary& lib = Library();
         engine = std::make_unique<engine::Engine>(engine::EngineOptions{
             .scenes = &lib, .prefs = prefs.get(), .seed = 1, .output = [this](const std::string& line) {
                 lines.push_back(line);
             }});
     }
-    ~GameRun() { AdsPluginScript::SetRewardedReady(false); }
+    // As the runner's `ads rewarded ready|none`: the ad stand-in has a rewarded video ready, or none.
+    void RewardedReady(bool ready) {
+        std::string why = ready ? adcontrols::RewardedReady() : adcontrols::RewardedNone();
+        if (!why.empty()) throw std::logic_error(why);
+    }
 
     store::PrefStore& Prefs() { return *prefs; }
     engine::Engine& Engine() { return *engine; }

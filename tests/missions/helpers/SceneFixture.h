@@ -3,20 +3,22 @@
 // Small scenes written in the test, with the game's classes registered and the ad stand-ins in the
 // boot scene, so components that ask for ads find them.
 
-#include "ads/AdsPluginScript.h"
 #include "game/GameTypes.h"
+#include "platform/sdk/AdControls.h"
+#include "tests/ads/AdBoot.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 class SceneFixture : public enginetest::EngineFixture {
    protected:
     SceneFixture() {
         RegisterGameTypes(engine::TypeRegistry::Global());
-        AdsPluginScript::SetRewardedReady(false);
-        SetBootScene(R"({"nodes": [{"name": "Ads", "components": [{"type": "MediationSettings"},
-            {"type": "AdsPluginScript"}, {"type": "AdsController"}]},
-            {"name": "RewardedPanel", "components": [{"type": "RewardedHandler"}]}]})");
+        SetBootScene(adtest::BootScene());
     }
-    ~SceneFixture() override { AdsPluginScript::SetRewardedReady(false); }
+    // As the runner's `ads rewarded ready|none`, once booted.
+    void RewardedReady(bool ready) {
+        std::string why = ready ? adcontrols::RewardedReady() : adcontrols::RewardedNone();
+        if (!why.empty()) throw std::logic_error(why);
+    }
 
     // A node of the active scene or the survivors by path, active or not.
     engine::Node& At(const std::string& path) const {
