@@ -8,7 +8,6 @@
 #include <sstream>
 #include <thread>
 
-#include "ads/AdsPluginScript.h"
 #include "app/Bot.h"
 #include "app/Commands.h"
 #include "app/Format.h"
@@ -257,7 +256,6 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
         backend.ignoreFocus = !options.scriptFile.empty();
 
         app::Output output(out);
-        AdsPluginScript::SetRewardedReady(false);
         std::unique_ptr<Recorder> recorder;
         if (!options.recordFile.empty())
             recorder = std::make_unique<Recorder>(
