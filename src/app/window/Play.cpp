@@ -85,9 +85,14 @@ class PlayHost final : public app::RunnerHost {
         lag -= kStep;
         backend.drawThisFrame = lag < kStep;
         backend.BetweenFrames();
+        if (eng.IsCovered()) {
+            backend.WhileCovered(eng);
+            if (backend.QuitRequested()) eng.app.Quit();
+        }
         if (bot) bot->Step(eng);
         Clock::time_point start = Clock::now();
         eng.Frame();
+        backend.FrameDone();
         double total = Seconds(Clock::now() - start);
         stats.Add(total - backend.LastRenderSeconds(), backend.LastRenderSeconds());
     }

@@ -225,6 +225,7 @@ void Renderer::Draw(const engine::Engine& engine) {
     DrawWorld(view);
     DrawUi(engine, view);
     DrawOverlays(engine, view);
+    DrawAds(engine, view);
     Flush();
     text.EndFrame();
 }
@@ -458,6 +459,43 @@ void Renderer::DrawOverlays(const engine::Engine& engine, const View& view) {
             if (part.color.a > 0) Quad(r, ToSdl(part.color));
             if (drawText && !part.text.empty())
                 DrawLabel(part.text, part.fontSize, part.textColor, 1, int(engine::TextAnchor::MiddleCenter), r, s.scale);
+        }
+    }
+}
+
+void Renderer::DrawAds(const engine::Engine& engine, const View& view) {
+    ads.Collect(engine, adList);
+    const engine::CanvasFit& s = view.screen;
+    auto pixels = [&](const UiRect& r) {
+        return SDL_FRect{r.left * s.scale + s.offsetX, r.top * s.scale + s.offsetY, r.Width() * s.scale,
+                         r.Height() * s.scale};
+    };
+    auto label = [&](const std::string& t, int size, Color c, const SDL_FRect& r) {
+        if (drawText) DrawLabel(t, size, c, 1, int(engine::TextAnchor::MiddleCenter), r, s.scale);
+    };
+    const Color dark{0.1f, 0.1f, 0.12f, 1}, light{1, 1, 1, 1};
+    for (const AdView& ad : adList) {
+        SDL_FRect r = pixels(ad.rect);
+        if (ad.kind == AdView::Kind::Toast) {
+            Quad(r, {25, 25, 28, 225});
+            label(ad.detail, 22, light, r);
+            continue;
+        }
+        bool full = ad.kind != AdView::Kind::Banner && ad.kind != AdView::Kind::Rectangle;
+        Quad(r, full ? SDL_Color{18, 20, 26, 250} : SDL_Color{246, 240, 214, 255});
+        SDL_Color edge{230, 150, 20, 255};
+        Line(r.x, r.y, r.x + r.w, r.y, 3, edge);
+        Line(r.x + r.w, r.y, r.x + r.w, r.y + r.h, 3, edge);
+        Line(r.x + r.w, r.y + r.h, r.x, r.y + r.h, 3, edge);
+        Line(r.x, r.y + r.h, r.x, r.y, 3, edge);
+        float titleSize = full ? 48 : 26;
+        SDL_FRect top{r.x, r.y, r.w, full ? r.h * 0.55f : r.h * 0.6f}, bottom{r.x, top.y + top.h, r.w, r.h - top.h};
+        label(ad.title, int(titleSize), full ? light : dark, top);
+        label(ad.detail, full ? 30 : 16, full ? light : dark, full ? SDL_FRect{r.x, top.y + top.h, r.w, 60} : bottom);
+        if (ad.HasClose()) {
+            SDL_FRect c = pixels(ad.close);
+            Quad(c, {220, 220, 220, 255});
+            label("X", 36, dark, c);
         }
     }
 }

@@ -13,7 +13,7 @@
 //    draw; CanvasGroup alpha multiplies down the tree.
 //  - The mini-map's markers in its rect: the rect of the map controller's node when it is a UI
 //    node, else kDefaultMapRect of the reference screen.
-//  - Screen overlays (the ad views) over everything.
+//  - Screen overlays, then the ad stand-ins' views (AdViews.h), over everything.
 
 #include <SDL.h>
 
@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window/AdViews.h"
 #include "app/window/Png.h"
 #include "app/window/TextCache.h"
 #include "platform/engine/Layout.h"
@@ -96,6 +97,8 @@ class Renderer {
         size_t meshes = 0, uiItems = 0, labels = 0, triangles = 0, batches = 0;
     };
     const Counts& LastCounts() const { return counts; }
+    // The ad views as last drawn, for the taps that land on them.
+    const AdViews& Ads() const { return ads; }
     SDL_Renderer* Sdl() const { return sdl; }
 
    private:
@@ -117,6 +120,7 @@ class Renderer {
     void DrawMap(const engine::Engine& engine, const View& view, const MiniMapKit::MapController& map,
                  const SDL_FRect& rect);
     void DrawOverlays(const engine::Engine& engine, const View& view);
+    void DrawAds(const engine::Engine& engine, const View& view);
 
     // Triangles go into one batch per texture, flushed before anything drawn another way.
     void Triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, SDL_Texture* texture = nullptr);
@@ -136,6 +140,8 @@ class Renderer {
     std::vector<const MiniMapKit::MapController*> maps;
     std::vector<engine::UiItem> items;
     std::vector<engine::OverlayPart> parts;
+    AdViews ads;
+    std::vector<AdView> adList;
     std::vector<SDL_Vertex> batch;
     SDL_Texture* batchTexture = nullptr;
     bool batchOpaque = false;

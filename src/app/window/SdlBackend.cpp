@@ -14,6 +14,7 @@
 #include "app/window/SoundPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
+#include "platform/sdk/AdControls.h"
 
 namespace window {
 
@@ -89,6 +90,8 @@ void SdlBackend::Record(std::string line, uint64_t frames) {
 
 void SdlBackend::PollInput(engine::Input& input) {
     ++framesBegun;
+    polled = true;
+    inputSlot = framesBegun - 1;  // what comes in now takes effect in this frame
     SDL_Event e;
     while (SDL_PollEvent(&e)) Handle(e, input);
     if (!botPlaying) UpdateAxes(input);
@@ -138,7 +141,7 @@ void SdlBackend::PumpWhilePaused(int waitMs) {
 }
 
 void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
-    uint64_t frames = framesBegun - 1;  // what comes in now takes effect in this frame
+    uint64_t frames = inputSlot;
     switch (e.type) {
         case SDL_QUIT: quit = true; break;
         case SDL_WINDOWEVENT:
@@ -226,7 +229,7 @@ void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
     if (!key) return;
     bool windowKey = key->action == app::WindowAction::Mute || key->action == app::WindowAction::Bot;
     if (botPlaying && !windowKey) return;
-    uint64_t frames = framesBegun - 1;
+    uint64_t frames = inputSlot;
     bool down = e.type == SDL_KEYDOWN;
     if (down ? !held.insert(key).second : held.erase(key) == 0) return;
     for (const char* code : key->codes)
@@ -273,13 +276,53 @@ bool SdlBackend::TapNamed(const char* name, engine::Input& input) {
         float x = (it->rect.left + it->rect.right) / 2, y = (it->rect.top + it->rect.bottom) / 2;
         engine::CanvasFit::Of(it->canvas->referenceSize, engine::kReferenceScreen).ToScreen(x, y);
         input.QueueClick(x, y);
-        Record("click " + Number(x) + " " + Number(y), framesBegun - 1);
+        Record("click " + Number(x) + " " + Number(y));
         return true;
     }
     return false;
 }
 
+bool SdlBackend::TapAd(float x, float y) {
+    switch (renderer.Ads().HitTest(x, y)) {
+        case AdViews::Tap::None: return false;
+        case AdViews::Tap::OnAd: return true;
+        case AdViews::Tap::Close:
+            Record("ads close");
+            adcontrols::Close();
+            return true;
+    }
+    return false;
+}
+
+void SdlBackend::WhileCovered(const engine::Engine& eng) {
+    inputSlot = framesBegun;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit = true;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLost = false;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+        }
+        if (botPlaying) continue;
+        float x = 0, y = 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            ToReference(float(e.button.x), float(e.button.y), x, y);
+            TapAd(x, y);
+        } else if (e.type == SDL_FINGERUP) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window.sdlWindow, &w, &h);
+            ToReference(e.tfinger.x * float(w), e.tfinger.y * float(h), x, y);
+            TapAd(x, y);
+        }
+    }
+    if (!drawThisFrame) return;
+    renderer.Draw(eng);
+    SDL_RenderPresent(window.sdlRenderer);
+}
+
 void SdlBackend::Click(float x, float y, engine::Input& input) {
+    if (TapAd(x, y)) return;
     if (engine) {
         engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
         if (!hit.overlay) {
@@ -299,7 +342,7 @@ void SdlBackend::Click(float x, float y, engine::Input& input) {
         }
     }
     input.QueueClick(x, y);
-    Record("click " + Number(x) + " " + Number(y), framesBegun - 1);
+    Record("click " + Number(x) + " " + Number(y));
 }
 
 void SdlBackend::UpdateAxes(engine::Input& input) {
@@ -317,7 +360,7 @@ void SdlBackend::UpdateAxes(engine::Input& input) {
         if (values[i] == was) continue;
         was = values[i];
         input.SetAxis(kAxes[i], values[i]);
-        Record("axis " + Recorder::Token(kAxes[i]) + " " + Number(values[i]), framesBegun - 1);
+        Record("axis " + Recorder::Token(kAxes[i]) + " " + Number(values[i]));
     }
 }
 

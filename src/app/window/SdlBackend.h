@@ -80,6 +80,15 @@ class SdlBackend final : public engine::Backend {
     // Runs between two frames, where the runner runs its commands: the link taps of the last input
     // step, so a recording replays them as `link` lines at the same point.
     void BetweenFrames();
+    // Between two frames while a full-screen ad covers the game (the engine then neither reads input
+    // nor draws): takes the window's events, a tap on the ad's close button closes it (recorded as
+    // `ads close`), and the window shows the scene under the ad.
+    void WhileCovered(const engine::Engine& engine);
+    // After each frame: a covered frame, whose input step did not run, is counted here.
+    void FrameDone() {
+        if (!polled) ++framesBegun;
+        polled = false;
+    }
     // While the game is paused: takes the window's events (focus, closing) and drops input.
     void PumpWhilePaused(int waitMs);
     bool Paused() const { return focusLost && !ignoreFocus; }
@@ -117,6 +126,9 @@ class SdlBackend final : public engine::Backend {
     void ToReference(float windowX, float windowY, float& x, float& y) const;
     // A line for the recording, taking effect after that many frames.
     void Record(std::string line, uint64_t frames);
+    void Record(std::string line) { Record(std::move(line), inputSlot); }
+    // A tap on an ad: true when the ad took it.
+    bool TapAd(float x, float y);
 
     Window& window;
     Renderer& renderer;
@@ -126,6 +138,8 @@ class SdlBackend final : public engine::Backend {
     bool quit = false;
     bool focusLost = false;
     bool drawn = false;
+    bool polled = false;
+    uint64_t inputSlot = 0;  // the frames after which what comes in now takes effect
     uint64_t framesBegun = 0;
     double renderSeconds = 0;
     uint64_t renderStart = 0;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/window/Recorder.h"
+#include "platform/sdk/AdSdk.h"
 #include "tests/app/window/WindowFixture.h"
 
 namespace {
@@ -129,6 +130,55 @@ TEST_F(SdlBackendTest, AKeyTapsItsButtonWhereItIsOnScreen) {
     PushKey(SDLK_p, true);
     eng->Frame();
     EXPECT_EQ(TakeLogs(), std::vector<std::string>{}) << "no pause button on screen: nothing";
+}
+
+}  // namespace
+
+namespace {
+
+using windowtest::Near;
+using windowtest::Rgb;
+
+// The ad stand-in's views draw as marked test ads over the scene: the banner across the top, the
+// rectangle top right, the interstitial over everything with a close button that a tap presses.
+TEST_F(SdlBackendTest, AdViewsDrawOverTheSceneAndTheCloseButtonCloses) {
+    BootScene(R"({"nodes": [{"name": ")" + std::string("Ads") + R"(", "components": [
+                   {"type": "AdSdk", "loadDelay": 0.05, "interstitialTime": 30}]},
+                 {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                   {"name": "Panel", "components": [{"type": "Image", "color": [0, 0, 1]}]}]}]})",
+              640, 360);
+    backendOwned->recorder = &recorder;
+    AdSdk& sdk = *AdSdk::Instance.Get();
+    auto banner = sdk.CreateBannerView("banner-unit", AdSdk::AdSize::SmartBanner, AdSdk::AdPosition::Top);
+    auto rectangle = sdk.CreateBannerView("rect-unit", AdSdk::AdSize::MediumRectangle, AdSdk::AdPosition::TopRight);
+    auto interstitial = sdk.CreateInterstitialAd("inter-unit");
+    for (auto* ad : {banner.get(), rectangle.get()}) ad->LoadAd({});
+    interstitial->LoadAd({});
+    eng->Frames(10);
+    window::Pixels p = Draw();
+    Rgb ad{246, 240, 214}, blue{0, 0, 255};
+    // At 640×360 the reference screen is halved: the banner is 45 pixels high, the rectangle 150×125.
+    EXPECT_TRUE(Near(At(p, 100, 20), ad)) << "the banner: " << At(p, 100, 20);
+    EXPECT_TRUE(Near(At(p, 600, 100), ad)) << "the rectangle: " << At(p, 600, 100);
+    EXPECT_TRUE(Near(At(p, 100, 200), blue)) << "the scene beside them: " << At(p, 100, 200);
+
+    ASSERT_TRUE(interstitial->IsLoaded());
+    interstitial->Show();
+    eng->Frames(2);
+    ASSERT_TRUE(eng->IsCovered());
+    backendOwned->drawThisFrame = true;
+    backendOwned->WhileCovered(*eng);
+    p = Draw();
+    EXPECT_TRUE(Near(At(p, 100, 200), {18, 20, 26}, 10)) << "the interstitial covers the screen: " << At(p, 100, 200);
+    EXPECT_TRUE(Near(At(p, 598, 13), {220, 220, 220})) << "its close button: " << At(p, 598, 13);
+
+    PushClick(100, 200);
+    backendOwned->WhileCovered(*eng);
+    EXPECT_TRUE(eng->IsCovered()) << "a tap beside the close button lands on the ad";
+    PushClick(610, 28);
+    backendOwned->WhileCovered(*eng);
+    EXPECT_FALSE(eng->IsCovered()) << "the close button closes it";
+    EXPECT_NE(recorder.Text().find("ads close\n"), std::string::npos) << recorder.Text();
 }
 
 }  // namespace
