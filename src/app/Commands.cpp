@@ -413,6 +413,12 @@ void RunExpectNoLine(Runner& r, const Command& c) {
     if (r.FindLine(line, false)) r.ExpectFail("no line " + line, "it");
 }
 
+// ---- the window ----
+
+void RunScreenshot(Runner& r, const Command& c) {
+    r.Emit(r.host ? r.host->Screenshot(c.args[0]) : "[screenshot] " + c.args[0] + " skipped: headless");
+}
+
 // ---- ads ----
 
 // The stand-ins' controls report what went wrong as a text; a script error at the line.
@@ -569,6 +575,9 @@ constexpr CommandSpec kCommands[] = {
      "grants nothing"},
     {"ads", "location", "init on|off", ParseAdsLocation, RunAdsLocation,
      "what LocationAdSdk answers when asked whether it is initialised (on at start)"},
+    {"screenshot", "", "FILE", ParseCount<1>, RunScreenshot,
+     "save the window as a PNG: `[screenshot] FILE saved`, or `[screenshot] FILE failed: WHY`; under `run`, "
+     "`[screenshot] FILE skipped: headless`"},
 };
 
 }  // namespace

@@ -19,6 +19,7 @@ using engine::Node;
 bool Runner::Run(size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
         current = &script.commands[i];
+        if (host) host->BeforeCommand(*current);
         current->spec->run(*this, *current);
         output.Flush();
         if (engine.app.QuitRequested()) return false;
@@ -35,7 +36,10 @@ void Runner::ExpectFail(const std::string& expected, const std::string& got) {
 
 void Runner::Frames(int n) {
     for (int i = 0; i < n && !engine.app.QuitRequested(); ++i) {
-        engine.Frame();
+        if (host)
+            host->Frame();
+        else
+            engine.Frame();
         output.Flush();
     }
 }

@@ -35,6 +35,18 @@ class Output {
     bool unflushed = false;
 };
 
+// What the window lends a script that plays against it; a headless run has none.
+class RunnerHost {
+   public:
+    virtual ~RunnerHost() = default;
+    // One frame of the game in real time, drawn and shown.
+    virtual void Frame() = 0;
+    // A command is about to run (a recording copies it).
+    virtual void BeforeCommand(const Command& c) = 0;
+    // Saves the window as a PNG; returns the line to print.
+    virtual std::string Screenshot(const std::string& file) = 0;
+};
+
 class Runner {
    public:
     Runner(engine::Engine& engine, const Script& script, Output& output)
@@ -57,6 +69,7 @@ class Runner {
     bool FindLine(const std::string& line, bool advance);
 
     engine::Engine& engine;
+    RunnerHost* host = nullptr;
 
    private:
     std::vector<engine::Node*> AllRoots() const;

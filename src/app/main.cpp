@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/Runner.h"
+#include "app/window/Play.h"
 #include "platform/store/PrefStore.h"
 
 namespace {
@@ -16,7 +17,7 @@ std::filesystem::path DefaultScenes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Steel Dune: a tank-combat game. Headless runner and scene validator."};
+    CLI::App cli{"Steel Dune: a tank-combat game. The window, the headless runner and the scene validator."};
     cli.require_subcommand(1);
 
     app::RunOptions run;
@@ -28,6 +29,20 @@ int main(int argc, char** argv) {
     runCmd->add_option("--fps", run.fps, "Frames per second of the fixed step")->default_val(60)->check(CLI::Range(1, 10000));
     runCmd->add_option("--scene", run.scene, "Start in this scene instead of build index 0");
     runCmd->add_option("--script", run.scriptFile, "Script file to play, - for standard input");
+
+    window::PlayOptions play;
+    std::string playScenes, playData, size;
+    CLI::App* playCmd = cli.add_subcommand("play", "Play in a window: mouse, keyboard or touch");
+    playCmd->add_option("--scenes", playScenes, "Folder with build.json and the scene files");
+    playCmd->add_option("--data", playData, "Folder of the saved progress (default $XDG_DATA_HOME/steeldune)");
+    playCmd->add_option("--scene", play.scene, "Start in this scene instead of build index 0");
+    playCmd->add_option("--script", play.scriptFile, "Runner script to play against the window; the run ends with it");
+    playCmd->add_option("--record", play.recordFile, "Write the session as a runner script that replays it headless");
+    playCmd->add_option("--seed", play.seed, "Seed of the random generator")->default_val(1);
+    playCmd->add_option("--size", size, "Window size WxH (default 1280x720)");
+    playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
+    playCmd->add_flag("--stats", play.stats, "Print frame times every second on stderr");
+    playCmd->add_flag("--keep-open", play.keepOpen, "After the script, leave the window to the person");
 
     std::string checkScenes;
     CLI::App* checkCmd = cli.add_subcommand("check", "Load every scene and template and report every error");
@@ -41,6 +56,19 @@ int main(int argc, char** argv) {
         return code == 0 ? 0 : 2;
     }
 
+    if (*playCmd) {
+        if (!size.empty() && !window::ParseSize(size, play.width, play.height)) {
+            std::cerr << "steeldune play: --size " << size << ": expected WxH, each from 64 to 16384 (1280x720)\n";
+            return 2;
+        }
+        if (play.keepOpen && play.scriptFile.empty()) {
+            std::cerr << "steeldune play: --keep-open needs --script: without one the window stays open anyway\n";
+            return 2;
+        }
+        play.scenes = playScenes.empty() ? DefaultScenes() : std::filesystem::path(playScenes);
+        play.data = playData.empty() ? store::PrefStore::DefaultDataDir() : std::filesystem::path(playData);
+        return window::PlayCommand(play, std::cout, std::cerr);
+    }
     if (*runCmd) {
         run.scenes = scenes.empty() ? DefaultScenes() : std::filesystem::path(scenes);
         run.data = data.empty() ? store::PrefStore::DefaultDataDir() : std::filesystem::path(data);

@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"UnknownComponentType", kBuild, R"({"nodes": [{"name": "X", "components": [{"type": "Nope"}]}]})",
                   "DIR/A.json: /nodes/0/components/0/type: expected a registered component type, found \"Nope\""},
         CheckCase{"UnknownField", kBuild, R"({"nodes": [{"name": "X", "components": [{"type": "Text", "txt": "a"}]}]})",
-                  "DIR/A.json: /nodes/0/components/0/txt: expected a configured field of Text (enabled, text), found "
-                  "unknown field \"txt\""},
+                  "DIR/A.json: /nodes/0/components/0/txt: expected a configured field of Text (enabled, text, fontSize, "
+                  "color, alignment), found unknown field \"txt\""},
         CheckCase{"RunTimeFieldInFile", kBuild,
                   R"({"nodes": [{"name": "X", "components": [{"type": "CheckProbe", "count": 3}]}]})",
                   "DIR/A.json: /nodes/0/components/0/count: expected a configured field of CheckProbe (enabled, label, "

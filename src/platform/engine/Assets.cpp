@@ -32,20 +32,54 @@ bool ReadObject(ReadContext& ctx, const json& j, const char* expected, std::init
     return ok;
 }
 
-bool ReadColor(ReadContext& ctx, const json& j, Color& out) {
-    ReadContext::Scope s(ctx, "color");
+const char* const kColorExpected = "a colour [r, g, b] or [r, g, b, a], each from 0 to 1";
+
+bool ReadRgba(ReadContext& ctx, const json& j, Color& out) {
     bool ok = j.is_array() && (j.size() == 3 || j.size() == 4);
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; ok && i < j.size(); ++i) {
         ok = j[i].is_number() && j[i].get<double>() >= 0 && j[i].get<double>() <= 1;
         if (ok) v[i] = j[i].get<float>();
     }
-    if (!ok) return ctx.Error("a colour [r, g, b] or [r, g, b, a], each from 0 to 1", j), false;
+    if (!ok) return ctx.Error(kColorExpected, j), false;
     out = {v[0], v[1], v[2], v[3]};
     return true;
 }
 
+bool ReadColor(ReadContext& ctx, const json& j, Color& out) {
+    ReadContext::Scope s(ctx, "color");
+    return ReadRgba(ctx, j, out);
+}
+
+// A texture file is read from the assets folder only: a relative path that never climbs out of it.
+bool ReadTextureFile(ReadContext& ctx, const json& j, std::string& out) {
+    ReadContext::Scope s(ctx, "file");
+    const char* expected = "a relative path of a .png file under the assets folder, without \"..\"";
+    if (!j.is_string()) return ctx.Error(expected, j), false;
+    std::string path = j.get<std::string>();
+    bool ok = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0 && path[0] != '/' &&
+              path.find('\\') == std::string::npos && path.find('\0') == std::string::npos;
+    for (size_t start = 0; ok && start <= path.size();) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        ok = path.compare(start, end - start, "..") != 0;
+        start = end + 1;
+    }
+    if (!ok) return ctx.Error(expected, j), false;
+    out = std::move(path);
+    return true;
+}
+
 }  // namespace
+
+const ValueType& ValueTraits<Color>::Type() {
+    static ValueType t{ValueKind::List, kColorExpected, &TypeOf<float>()};
+    return t;
+}
+
+bool ValueTraits<Color>::Read(const json& j, Color& out, ReadContext& ctx) { return ReadRgba(ctx, j, out); }
+
+json ValueTraits<Color>::Write(const Color& c) { return json::array({c.r, c.g, c.b, c.a}); }
 
 AudioClip& Assets::AddClip(const std::string& name, float length) {
     auto& slot = clips[name];
@@ -57,13 +91,13 @@ AudioClip& Assets::AddClip(const std::string& name, float length) {
 
 Texture& Assets::AddTexture(const std::string& name) {
     auto& slot = textures[name];
-    if (!slot) slot = std::make_unique<Texture>(Texture{name, {}});
+    if (!slot) slot = std::make_unique<Texture>(Texture{name, {}, {}});
     return *slot;
 }
 
 Sprite& Assets::AddSprite(const std::string& name) {
     auto& slot = sprites[name];
-    if (!slot) slot = std::make_unique<Sprite>(Sprite{name});
+    if (!slot) slot = std::make_unique<Sprite>(Sprite{name, nullptr, std::nullopt});
     return *slot;
 }
 
@@ -110,16 +144,45 @@ void Assets::Load(const json& j, const std::string& file, std::vector<LoadError>
         } else if (kind == "textures" && v.is_object()) {
             for (auto t = v.begin(); t != v.end(); ++t) {
                 ReadContext::Scope ts(ctx, t.key());
+                const json& d = t.value();
                 Color color;
-                if (!ReadObject(ctx, t.value(), "an object {\"color\": RGBA}", {"color"}) ||
-                    (t.value().contains("color") && !ReadColor(ctx, t.value()["color"], color)))
+                std::string file;
+                if (!ReadObject(ctx, d, "an object {\"color\": RGBA, \"file\": \"PATH.png\"}", {"color", "file"}))
                     continue;
-                AddTexture(t.key()).color = color;
+                bool ok = !d.contains("color") || ReadColor(ctx, d["color"], color);
+                ok = (!d.contains("file") || ReadTextureFile(ctx, d["file"], file)) && ok;
+                if (!ok) continue;
+                Texture& tex = AddTexture(t.key());
+                tex.color = color;
+                tex.file = std::move(file);
+            }
+        } else if (kind == "sprites" && v.is_object()) {
+            for (auto sp = v.begin(); sp != v.end(); ++sp) {
+                ReadContext::Scope ss(ctx, sp.key());
+                const json& d = sp.value();
+                if (!ReadObject(ctx, d, "an object {\"texture\": NAME, \"color\": RGBA}", {"texture", "color"}))
+                    continue;
+                const Texture* tex = nullptr;
+                bool ok = true;
+                if (d.contains("texture")) {
+                    ReadContext::Scope ts(ctx, "texture");
+                    const json& t = d["texture"];
+                    tex = t.is_string() ? GetTexture(t.get<std::string>()) : nullptr;
+                    if (!tex) ctx.Error("the name of a listed texture", t), ok = false;
+                }
+                Color color;
+                if (d.contains("color")) ok = ReadColor(ctx, d["color"], color) && ok;
+                if (!ok) continue;
+                Sprite& sprite = AddSprite(sp.key());
+                sprite.texture = tex;
+                if (d.contains("color")) sprite.color = color;
             }
         } else if (kind == "textures" || kind == "sprites") {
             if (!v.is_array()) {
-                ctx.Error(kind == "textures" ? "a list of names or an object {NAME: {\"color\": RGBA}}"
-                                             : "a list of names",
+                ctx.Error(kind == "textures" ? "a list of names or an object {NAME: {\"color\": RGBA, \"file\": "
+                                               "\"PATH.png\"}}"
+                                             : "a list of names or an object {NAME: {\"texture\": NAME, \"color\": "
+                                               "RGBA}}",
                           v);
                 continue;
             }

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -26,9 +27,15 @@ struct Color {
 struct Texture {
     std::string name;
     Color color;
+    // A PNG image under the assets folder (a relative path); empty: the colour alone.
+    std::string file;
 };
 struct Sprite {
     std::string name;
+    // What the sprite shows; none: the image's colour alone.
+    const Texture* texture = nullptr;
+    // Its own colour, times the image's; none: the window makes one from its name.
+    std::optional<Color> color;
 };
 // What a renderer wears: its colour times its texture's, the texture shifted by the offset (in
 // texture units, so 1 is a whole turn of a track's scroll).
@@ -42,9 +49,10 @@ struct Material {
 class Assets {
    public:
     // Reads the "assets" object of build.json: {"clips": {NAME: LENGTH}, "textures": [NAME] or
-    // {NAME: {"color": RGBA}}, "sprites": [NAME], "materials": {NAME: {"texture": NAME, "color":
-    // RGBA, "offset": [X, Y]}}}, every key of a texture or material optional; RGBA is [r, g, b] or
-    // [r, g, b, a], each from 0 to 1.
+    // {NAME: {"color": RGBA, "file": "PATH.png"}}, "sprites": [NAME] or {NAME: {"texture": NAME,
+    // "color": RGBA}},
+    // "materials": {NAME: {"texture": NAME, "color": RGBA, "offset": [X, Y]}}}, every key of a
+    // texture, sprite or material optional; RGBA is [r, g, b] or [r, g, b, a], each from 0 to 1.
     void Load(const json& j, const std::string& file, std::vector<LoadError>& errors);
 
     const AudioClip* Clip(const std::string& name) const { return Lookup(clips, name); }
@@ -80,6 +88,14 @@ template <>
 inline const Sprite* Assets::Find<Sprite>(const std::string& n) const { return GetSprite(n); }
 template <>
 inline const Material* Assets::Find<Material>(const std::string& n) const { return GetMaterial(n); }
+
+// A colour field of a component: [r, g, b] or [r, g, b, a], each from 0 to 1.
+template <>
+struct ValueTraits<Color> {
+    static const ValueType& Type();
+    static bool Read(const json& j, Color& out, ReadContext& ctx);
+    static json Write(const Color& c);
+};
 
 template <class A>
 struct AssetKindName;

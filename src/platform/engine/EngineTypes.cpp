@@ -6,10 +6,17 @@
 
 namespace engine {
 
-void Text::Describe(ClassBuilder<Text>& c) { c.Configured("text", &Text::text); }
+void Text::Describe(ClassBuilder<Text>& c) {
+    c.Configured("text", &Text::text)
+        .Configured("fontSize", &Text::fontSize)
+        .Configured("color", &Text::color)
+        .Configured("alignment", &Text::alignment);
+}
 
 void Image::Describe(ClassBuilder<Image>& c) {
     c.Configured("sprite", &Image::sprite)
+        .Configured("color", &Image::color)
+        .Configured("fillMethod", &Image::fillMethod)
         .Configured("fillAmount", &Image::fillAmount)
         .Configured("raycastTarget", &Image::raycastTarget);
 }
@@ -61,7 +68,9 @@ void AudioSource::OnEnable() {
 
 void AudioListener::Describe(ClassBuilder<AudioListener>&) {}
 
-void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) { c.Configured("material", &MeshRenderer::material); }
+void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) {
+    c.Configured("mesh", &MeshRenderer::mesh).Configured("material", &MeshRenderer::material);
+}
 
 Material& MeshRenderer::OwnMaterial() {
     // A material put on the renderer since the last copy replaces it: the copy must be of what it wears.

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 
 namespace engine {
@@ -109,11 +110,23 @@ struct UiItem {
     float alpha = 1;
 };
 
+// One part of an overlay's picture, in reference-screen coordinates: a box of a colour (alpha 0
+// for none) and, when text is set, a label centred in it.
+struct OverlayPart {
+    UiRect rect;
+    Color color;
+    std::string text;
+    int fontSize = 24;
+    Color textColor{0, 0, 0, 1};
+};
+
 // Something drawn over every canvas that takes taps first: the ad stand-in's views. It stays
 // registered until it removes itself, which it must do before it goes.
 class ScreenOverlay {
    public:
     virtual ~ScreenOverlay() = default;
+    // What the window draws of it, back to front (after clearing out); nothing unless told.
+    virtual void Parts(std::vector<OverlayPart>& out) const { out.clear(); }
     // Whether a tap at this point (reference-screen coordinates) lands on the overlay.
     virtual bool Covers(float x, float y) const = 0;
     // Takes a tap that landed on it; true when it pressed something (a close button).
@@ -144,6 +157,8 @@ class Ui {
 
     void AddOverlay(ScreenOverlay& overlay);
     void RemoveOverlay(ScreenOverlay& overlay);
+    // Bottom first, as they are drawn.
+    const std::vector<ScreenOverlay*>& Overlays() const { return overlays; }
 
    private:
     std::vector<ScreenOverlay*> overlays;  // later ones on top

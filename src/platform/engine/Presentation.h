@@ -2,7 +2,9 @@
 
 // Renderers, animation, particles, path finding and physics bodies: the least the game drives.
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
@@ -11,9 +13,21 @@
 
 namespace engine {
 
+// The primitive a renderer draws, of its node's scale: seen from above a box is a rectangle, a
+// cylinder, sphere or capsule an ellipse, and a quad a flat rectangle lying on the ground.
+enum class MeshShape { box, cylinder, sphere, capsule, quad };
+
+template <>
+struct EnumTraits<MeshShape> {
+    using E = MeshShape;
+    static constexpr std::array<std::pair<std::string_view, E>, 5> members{
+        {{"box", E::box}, {"cylinder", E::cylinder}, {"sphere", E::sphere}, {"capsule", E::capsule}, {"quad", E::quad}}};
+};
+
 class MeshRenderer : public Component {
    public:
     static void Describe(ClassBuilder<MeshRenderer>& c);
+    MeshShape mesh = MeshShape::box;
     MaterialRef material;
     // A renderer's own copy of its material (the track scroll moves only this tank's texture), made
     // on first use and again after another material is put on the renderer.

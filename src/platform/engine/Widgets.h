@@ -2,7 +2,9 @@
 
 // User-interface widgets as components.
 
+#include <array>
 #include <string>
+#include <utility>
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
@@ -10,16 +12,50 @@
 
 namespace engine {
 
+// Where a label sits in its rect.
+enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+template <>
+struct EnumTraits<TextAnchor> {
+    using E = TextAnchor;
+    static constexpr std::array<std::pair<std::string_view, E>, 9> members{{{"UpperLeft", E::UpperLeft},
+                                                                            {"UpperCenter", E::UpperCenter},
+                                                                            {"UpperRight", E::UpperRight},
+                                                                            {"MiddleLeft", E::MiddleLeft},
+                                                                            {"MiddleCenter", E::MiddleCenter},
+                                                                            {"MiddleRight", E::MiddleRight},
+                                                                            {"LowerLeft", E::LowerLeft},
+                                                                            {"LowerCenter", E::LowerCenter},
+                                                                            {"LowerRight", E::LowerRight}}};
+};
+
 class Text : public Component {
    public:
     static void Describe(ClassBuilder<Text>& c);
     std::string text;
+    // In canvas pixels; the window draws from 1 to 256.
+    int fontSize = 24;
+    Color color;
+    TextAnchor alignment = TextAnchor::MiddleCenter;
+};
+
+// How fillAmount cuts an image: from the left, from the bottom, or clockwise from the top.
+enum class FillMethod { Horizontal, Vertical, Radial };
+
+template <>
+struct EnumTraits<FillMethod> {
+    using E = FillMethod;
+    static constexpr std::array<std::pair<std::string_view, E>, 3> members{
+        {{"Horizontal", E::Horizontal}, {"Vertical", E::Vertical}, {"Radial", E::Radial}}};
 };
 
 class Image : public Component {
    public:
     static void Describe(ClassBuilder<Image>& c);
     SpriteRef sprite;
+    // Times the sprite's texture, if it has one.
+    Color color;
+    FillMethod fillMethod = FillMethod::Horizontal;
     float fillAmount = 1;
     // Whether the image takes taps over its rect (and so blocks what lies under it).
     bool raycastTarget = true;

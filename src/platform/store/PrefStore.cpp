@@ -1,5 +1,7 @@
 #include "platform/store/PrefStore.h"
 
+#include <algorithm>
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -425,5 +427,22 @@ void PrefStore::SetFloat(std::string_view key, float value) {
 }
 
 bool PrefStore::HasKey(std::string_view key) const { return values.find(key) != values.end(); }
+
+std::vector<PrefStore::Entry> PrefStore::Entries() const {
+    std::vector<Entry> out;
+    out.reserve(values.size());
+    for (const auto& [key, value] : values) {
+        Entry e{key};
+        if (const float* f = std::get_if<float>(&value)) {
+            e.isFloat = true;
+            e.floatValue = *f;
+        } else {
+            e.intValue = std::get<int>(value);
+        }
+        out.push_back(std::move(e));
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
+}
 
 }  // namespace store

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -42,6 +43,15 @@ public:
     // NaN is refused with StoreError: SQLite would save it as NULL.
     void SetFloat(std::string_view key, float value);
     bool HasKey(std::string_view key) const;
+
+    // Every stored key and its value, in key order: what a recorded session starts from.
+    struct Entry {
+        std::string key;
+        bool isFloat = false;
+        int intValue = 0;
+        float floatValue = 0;
+    };
+    std::vector<Entry> Entries() const;
 
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;

@@ -72,16 +72,16 @@ TEST(AssetsTest, BadTexturesAndMaterialsAreClearErrors) {
          {"build.json: /assets/materials/Body: expected an object {\"texture\": NAME, \"color\": RGBA, \"offset\": [X, "
           "Y]}, found \"Sand\""}},
         {"unknown texture key",
-         R"({"textures": {"Sand": {"file": "sand.png"}}})",
-         {"build.json: /assets/textures/Sand/file: expected one of color, found \"file\""}},
+         R"({"textures": {"Sand": {"image": "sand.png"}}})",
+         {"build.json: /assets/textures/Sand/image: expected one of color, file, found \"image\""}},
         {"texture colour not a list",
          R"({"textures": {"Sand": {"color": "tan"}}})",
          {"build.json: /assets/textures/Sand/color: expected a colour [r, g, b] or [r, g, b, a], each from 0 to 1, "
           "found \"tan\""}},
         {"textures neither list nor object",
          R"({"textures": "Sand"})",
-         {"build.json: /assets/textures: expected a list of names or an object {NAME: {\"color\": RGBA}}, found "
-          "\"Sand\""}},
+         {"build.json: /assets/textures: expected a list of names or an object {NAME: {\"color\": RGBA, \"file\": "
+          "\"PATH.png\"}}, found \"Sand\""}},
         {"two faults in one material",
          R"({"materials": {"Body": {"color": [1, 1, 1, 1, 1], "offset": "up"}}})",
          {"build.json: /assets/materials/Body/color: expected a colour [r, g, b] or [r, g, b, a], each from 0 to 1, "
@@ -93,6 +93,64 @@ TEST(AssetsTest, BadTexturesAndMaterialsAreClearErrors) {
         EXPECT_EQ(LoadErrors(assets, c.assets), c.errors) << c.what;
         EXPECT_EQ(assets.GetMaterial("Body"), nullptr) << c.what << ": a bad material is not half made";
     }
+}
+
+TEST(AssetsTest, TexturesNameAPngFileAndSpritesATexture) {
+    engine::Assets assets;
+    ASSERT_EQ(LoadErrors(assets, R"({
+        "textures": {"Flag": {"file": "flags/red.png", "color": [1, 0.5, 0.5]}, "Plain": {}},
+        "sprites": {"Gauge": {"texture": "Flag"}, "Dot": {}, "Red": {"color": [1, 0, 0]}}})"),
+              Lines{});
+    EXPECT_EQ(assets.GetTexture("Flag")->file, "flags/red.png");
+    EXPECT_EQ(assets.GetTexture("Plain")->file, "");
+    EXPECT_EQ(assets.GetSprite("Gauge")->texture, assets.GetTexture("Flag"));
+    EXPECT_EQ(assets.GetSprite("Dot")->texture, nullptr);
+    EXPECT_FALSE(assets.GetSprite("Dot")->color.has_value()) << "no colour of its own unless told";
+    EXPECT_EQ(assets.GetSprite("Red")->color, (engine::Color{1, 0, 0, 1}));
+
+    engine::Assets listed;
+    ASSERT_EQ(LoadErrors(listed, R"({"sprites": ["Dot"]})"), Lines{});
+    EXPECT_EQ(listed.GetSprite("Dot")->texture, nullptr) << "sprites may still be a list of names";
+}
+
+// The window reads texture files from the assets folder: a path that could reach outside it, or that
+// is not a PNG, is refused when build.json is read.
+TEST(AssetsTest, TextureFilesStayInsideTheAssetsFolder) {
+    const std::string expected =
+        "expected a relative path of a .png file under the assets folder, without \"..\", found ";
+    struct Case {
+        const char* file;
+        const char* found;
+    };
+    const Case cases[] = {
+        {R"("/etc/passwd.png")", R"("/etc/passwd.png")"},
+        {R"("../secret.png")", R"("../secret.png")"},
+        {R"("a/../../b.png")", R"("a/../../b.png")"},
+        {R"("a/..")", R"("a/..")"},
+        {R"("sand.jpg")", R"("sand.jpg")"},
+        {R"(".png")", R"(".png")"},
+        {R"("a\\b.png")", R"("a\\b.png")"},
+        {"3", "3"},
+    };
+    for (const Case& c : cases) {
+        engine::Assets assets;
+        std::string text = std::string(R"({"textures": {"Sand": {"file": )") + c.file + "}}}";
+        EXPECT_EQ(LoadErrors(assets, text), Lines{"build.json: /assets/textures/Sand/file: " + expected + c.found})
+            << c.file;
+        EXPECT_EQ(assets.GetTexture("Sand"), nullptr) << c.file;
+    }
+    engine::Assets fine;
+    EXPECT_EQ(LoadErrors(fine, R"({"textures": {"Sand": {"file": "a..b/..c.png"}}})"), Lines{})
+        << "dots inside a name are no climb";
+}
+
+TEST(AssetsTest, SpritesNamingAnUnknownTextureAreClearErrors) {
+    engine::Assets assets;
+    EXPECT_EQ(LoadErrors(assets, R"({"sprites": {"Gauge": {"texture": "Mud"}, "Dot": {"colour": [1, 1, 1]}}})"),
+              (Lines{"build.json: /assets/sprites/Gauge/texture: expected the name of a listed texture, found \"Mud\"",
+                     "build.json: /assets/sprites/Dot/colour: expected one of texture, color, found \"colour\""}));
+    EXPECT_EQ(assets.GetSprite("Gauge"), nullptr);
+    EXPECT_EQ(assets.GetSprite("Dot"), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,152 @@
+// The window's render step at 1280×720 with SDL's software renderer (offscreen driver), each figure
+// beside the same scene drawn without its labels; and the engine-and-logic part of the same
+// frames with the heap allocations they make.
+//  - Mission, level 20, in full play: the campaign scene as it stands.
+//  - Battle: the window tests' mission with 200 units more, each with its health bar over it, a
+//    heavier picture than any level.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/window/Renderer.h"
+#include "app/window/SdlBackend.h"
+#include "app/window/TextCache.h"
+#include "game/GameTypes.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Presentation.h"
+#include "platform/engine/Widgets.h"
+#include "platform/kits/MiniMapKit.h"
+#include "platform/store/PrefStore.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace {
+
+const std::string kSource = STEELDUNE_SOURCE_DIR;
+
+struct Game {
+    explicit Game(const std::string& scenes, const std::string& scene) {
+        RegisterGameTypes(engine::TypeRegistry::Global());
+        std::vector<engine::LoadError> errors;
+        library = engine::SceneLibrary::Load(scenes, engine::TypeRegistry::Global(), errors);
+        if (!errors.empty()) throw std::runtime_error(errors.front().ToString());
+        prefs = store::PrefStore::OpenInMemory();
+        prefs->SetInt("LevelNo", 20);
+        prefs->SetInt("LevelOpen", 20);
+        prefs->SetInt("GP_Tutorial", 1);  // no hints pausing the level
+        eng = std::make_unique<engine::Engine>(
+            engine::EngineOptions{.scenes = library.get(), .prefs = prefs.get(), .output = [](const std::string&) {}});
+        eng->Boot(scene);
+        eng->Frames(600);  // the intro and the level's opening are over
+    }
+    std::unique_ptr<engine::SceneLibrary> library;
+    std::unique_ptr<store::PrefStore> prefs;
+    std::unique_ptr<engine::Engine> eng;
+};
+
+// Units around the tank, each a box with a world-space health bar and a map marker.
+void AddUnits(engine::Engine& eng, int count) {
+    engine::Material* red = eng.assets.GetMaterial("Enemy");
+    for (int i = 0; i < count; ++i) {
+        engine::Node& unit = eng.CreateNode("Unit " + std::to_string(i));
+        unit.localPosition = {float(i % 20) * 2.5f - 25, 0, float(i / 20) * 2.5f - 12};
+        unit.localScale = {1.5f, 1, 2};
+        unit.localRotation = engine::Quat::FromEuler({0, float(i * 17 % 360), 0});
+        auto& r = unit.AddComponent<engine::MeshRenderer>();
+        r.mesh = i % 3 == 0 ? engine::MeshShape::cylinder : engine::MeshShape::box;
+        r.material.asset = red;
+        unit.AddComponent<MiniMapKit::MapMarker>();
+        engine::Node& bar = eng.CreateNode("Bar " + std::to_string(i));
+        bar.localPosition = unit.localPosition + engine::Vec3{0, 1, 1.2f};
+        auto& canvas = bar.AddComponent<engine::Canvas>();
+        canvas.worldSpace = true;
+        canvas.referenceSize = {40, 5};
+        auto& fill = bar.AddComponent<engine::Image>();
+        fill.color = {0.2f, 0.9f, 0.2f, 1};
+        fill.fillAmount = float(i % 10) / 10;
+    }
+}
+
+class Screen {
+   public:
+    explicit Screen(const std::string& assets) {
+        window = std::make_unique<window::Window>(window::Window::Options{1280, 720, false, true});
+        text = std::make_unique<window::TextCache>(window::TextCache::FindFont());
+        renderer = std::make_unique<window::Renderer>(window->sdlRenderer, *text, assets, std::cerr);
+    }
+    void Frame(const engine::Engine& eng) {
+        renderer->Draw(eng);
+        SDL_RenderPresent(window->sdlRenderer);
+    }
+    std::unique_ptr<window::Window> window;
+    std::unique_ptr<window::TextCache> text;
+    std::unique_ptr<window::Renderer> renderer;
+};
+
+std::unique_ptr<Game> MakeGame(bool battle) {
+    if (!battle) return std::make_unique<Game>(kSource + "/scenes", "Mission");
+    auto game = std::make_unique<Game>(kSource + "/tests/app/window/fixtures/scenes", "Mission");
+    AddUnits(*game->eng, 200);
+    return game;
+}
+
+void Render(benchmark::State& state, bool battle, bool withText) {
+    auto game = MakeGame(battle);
+    Screen screen(battle ? kSource + "/tests/app/window/fixtures/assets" : kSource + "/assets");
+    screen.renderer->drawText = withText;
+    for (int i = 0; i < 10; ++i) screen.Frame(*game->eng);  // labels rasterised, textures loaded
+    uint64_t rasterisedBefore = screen.text->Rasterised();
+    long frames = 0;
+    for (auto _ : state) {
+        screen.Frame(*game->eng);
+        ++frames;
+    }
+    const auto& counts = screen.renderer->LastCounts();
+    state.counters["meshes"] = double(counts.meshes);
+    state.counters["ui_items"] = double(counts.uiItems);
+    state.counters["labels"] = double(counts.labels);
+    state.counters["triangles"] = double(counts.triangles);
+    // An unchanged label is never rasterised again: 0 in a steady scene.
+    state.counters["rasterised_per_frame"] = double(screen.text->Rasterised() - rasterisedBefore) / double(frames);
+}
+
+void BM_RenderMission20(benchmark::State& state) { Render(state, false, true); }
+void BM_RenderMission20NoText(benchmark::State& state) { Render(state, false, false); }
+void BM_RenderBattle(benchmark::State& state) { Render(state, true, true); }
+void BM_RenderBattleNoText(benchmark::State& state) { Render(state, true, false); }
+BENCHMARK(BM_RenderMission20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMission20NoText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBattle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderBattleNoText)->Unit(benchmark::kMillisecond);
+
+// The engine-and-logic part of a frame of the same scenes, and its heap allocations.
+void EngineFrame(benchmark::State& state, bool battle) {
+    auto game = MakeGame(battle);
+    game->eng->Frames(60);
+    size_t before = testsupport::Allocations();
+    long frames = 0;
+    for (auto _ : state) {
+        game->eng->Frame();
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] = double(testsupport::Allocations() - before) / double(frames);
+}
+
+void BM_EngineFrameMission20(benchmark::State& state) { EngineFrame(state, false); }
+void BM_EngineFrameBattle(benchmark::State& state) { EngineFrame(state, true); }
+BENCHMARK(BM_EngineFrameMission20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrameBattle)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No display needed: SDL draws into memory, with the software renderer the window uses.
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+// The ad stand-ins' views as the window shows them: plain boxes, each clearly marked as a test ad.
+//  - A banner is a strip across the top (or the bottom) of the reference screen; a medium
+//    rectangle a 300×250 box at its position (top right for the game's).
+//  - The interstitial and the rewarded video cover the screen while they show, with a close
+//    button; the rewarded video counts down to its reward. A location ad covers it the same way.
+//  - The native panel is the game's own, filled by it: it draws with the scene.
+//  - The newest toast shows at the bottom for a few seconds of unscaled time.
+// Ads take taps before anything else: a tap on a close button closes the full-screen ad, as the
+// runner's `ads close` does; a tap elsewhere on an ad lands on it and reaches nothing under it.
+
+#include <string>
+#include <vector>
+
+#include "platform/engine/Layout.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace window {
+
+struct AdView {
+    enum class Kind { Banner, Rectangle, Interstitial, Rewarded, Location, Toast };
+    Kind kind;
+    engine::UiRect rect;   // reference-screen coordinates
+    std::string title;     // "Test ad: banner"
+    std::string detail;    // the unit, the countdown, the toast's text
+    engine::UiRect close;  // the close button of a full-screen ad; empty otherwise
+    bool HasClose() const { return close.Width() > 0; }
+};
+
+class AdViews {
+   public:
+    static constexpr double kShortToast = 2, kLongToast = 3.5;
+
+    // The views on screen now, bottom first.
+    void Collect(const engine::Engine& engine, std::vector<AdView>& out);
+    enum class Tap { None, OnAd, Close };
+    // What a tap there meets, among the views the last Collect found.
+    Tap HitTest(float x, float y) const;
+
+   private:
+    std::vector<AdView> last;
+    int fullScreenId = -1;
+    double fullScreenSince = 0;
+    size_t toastsSeen = 0;
+    double toastUntil = -1;
+    std::string toast;
+};
+
+}  // namespace window

@@ -1,0 +1,404 @@
+#include "app/window/SdlBackend.h"
+
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+#include "app/Format.h"
+#include "app/KeyMap.h"
+#include "app/window/Png.h"
+#include "app/window/Recorder.h"
+#include "app/window/Renderer.h"
+#include "app/window/SoundPlayer.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
+#include "platform/sdk/AdControls.h"
+
+namespace window {
+
+namespace {
+
+// What a pixel of mouse motion adds to "Mouse X"/"Mouse Y", and a notch of the wheel to
+// "Mouse ScrollWheel".
+constexpr float kMouseSensitivity = 0.1f;
+constexpr float kWheelStep = 0.1f;
+// A finger lifted within this many reference pixels of where it came down taps.
+constexpr float kTapSlop = 12;
+
+constexpr const char* kAxes[] = {"Vertical", "Horizontal", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
+
+std::string Number(float v) { return app::FormatFloat(v); }
+
+int MouseButton(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+Window::Window(const Options& options) {
+    // Fingers are touches and mice are mice: neither is made up from the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A window that loses focus pauses the game; it must not also vanish from a fullscreen display.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The picture is flat shapes and labels: SDL's software renderer draws them without a GPU,
+    // the same on every machine. SDL_RENDER_DRIVER in the environment still chooses another.
+    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+    // Its picture goes to the window as it is, not through a GL texture SDL would make for it.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    if (TTF_Init() != 0) {
+        std::string why = TTF_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw WindowError("cannot start text rendering: " + why);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdlWindow = SDL_CreateWindow("Steel Dune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                 options.height, flags);
+    if (sdlWindow) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+    if (!sdlRenderer) {
+        std::string why = SDL_GetError();
+        if (sdlWindow) SDL_DestroyWindow(sdlWindow);
+        TTF_Quit();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw WindowError("cannot open a window: " + why);
+    }
+}
+
+Window::~Window() {
+    SDL_DestroyRenderer(sdlRenderer);
+    SDL_DestroyWindow(sdlWindow);
+    TTF_Quit();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+SdlBackend::SdlBackend(Window& window, Renderer& renderer, SoundPlayer* sound, std::ostream& err)
+    : window(window), renderer(renderer), sound(sound), err(err) {}
+
+void SdlBackend::Record(std::string line, uint64_t frames) {
+    if (recorder) recorder->At(frames, std::move(line));
+}
+
+void SdlBackend::PollInput(engine::Input& input) {
+    ++framesBegun;
+    polled = true;
+    inputSlot = framesBegun - 1;  // what comes in now takes effect in this frame
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Handle(e, input);
+    if (!botPlaying) UpdateAxes(input);
+}
+
+void SdlBackend::ReleaseAll(engine::Input& input) {
+    for (const app::KeyBinding* k : held)
+        for (const char* code : k->codes)
+            if (code) {
+                input.QueueKey(code, false);
+                Record("key up " + Recorder::Token(code), framesBegun);
+            }
+    held.clear();
+    mouseDx = mouseDy = wheel = 0;
+    for (auto& [axis, value] : axesSet)
+        if (value != 0) {
+            value = 0;
+            input.SetAxis(axis, 0);
+            Record("axis " + Recorder::Token(axis) + " 0", framesBegun);
+        }
+}
+
+void SdlBackend::BetweenFrames() {
+    if (!engine) return;
+    std::vector<PendingLink> links;
+    links.swap(pendingLinks);
+    for (const PendingLink& link : links) {
+        engine::Node* node = link.node.Get();
+        auto* label = node ? node->GetComponent<engine::LinkText>() : nullptr;
+        if (!label) continue;
+        Record("link " + Recorder::Token(node->Path()) + " " + Recorder::Token(link.name), framesBegun);
+        engine->Guard("LinkText", "TapLink", [&] { label->TapLink(link.name); });
+        engine->CompletePendingLoad();
+    }
+}
+
+void SdlBackend::PumpWhilePaused(int waitMs) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, waitMs)) return;
+    do {
+        if (e.type == SDL_QUIT) quit = true;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLost = false;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+        }
+    } while (SDL_PollEvent(&e));
+}
+
+void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
+    uint64_t frames = inputSlot;
+    switch (e.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                focusLost = true;
+                // Keys let go while the game waits would stay held in it.
+                for (const app::KeyBinding* k : held)
+                    for (const char* code : k->codes)
+                        if (code) {
+                            input.QueueKey(code, false);
+                            Record("key up " + Recorder::Token(code), frames);
+                        }
+                held.clear();
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                focusLost = false;
+            } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                quit = true;
+            }
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: Key(e.key, input); break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            if (e.button.which == SDL_TOUCH_MOUSEID || botPlaying) break;
+            int b = MouseButton(e.button.button);
+            if (b < 0) break;
+            bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            input.QueueMouse(b, down);
+            Record(std::string("mouse ") + (down ? "down " : "up ") + std::to_string(b), frames);
+            if (b == 1) rightHeld = down;
+            if (b == 0 && down) {
+                float x, y;
+                ToReference(float(e.button.x), float(e.button.y), x, y);
+                Click(x, y, input);
+            }
+            break;
+        }
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID && rightHeld && !botPlaying) {
+                mouseDx += float(e.motion.xrel);
+                mouseDy += float(e.motion.yrel);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && !botPlaying) wheel += e.wheel.preciseY;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            if (botPlaying) break;
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window.sdlWindow, &w, &h);
+            float x, y;
+            ToReference(e.tfinger.x * float(w), e.tfinger.y * float(h), x, y);
+            auto it = fingers.find(e.tfinger.fingerId);
+            if (e.type == SDL_FINGERDOWN) {
+                if (it != fingers.end()) break;
+                int id = 0;
+                while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second.id == id; })) ++id;
+                it = fingers.emplace(e.tfinger.fingerId, Finger{id, x, y}).first;
+            } else if (it == fingers.end()) {
+                break;
+            }
+            const char* phase = e.type == SDL_FINGERDOWN ? "began" : e.type == SDL_FINGERMOTION ? "moved" : "ended";
+            engine::TouchPhase p = e.type == SDL_FINGERDOWN     ? engine::TouchPhase::Began
+                                   : e.type == SDL_FINGERMOTION ? engine::TouchPhase::Moved
+                                                                : engine::TouchPhase::Ended;
+            int id = it->second.id;
+            input.QueueTouch(p, x, y, id);
+            Record(std::string("touch ") + phase + " " + Number(x) + " " + Number(y) + " " + std::to_string(id), frames);
+            if (e.type == SDL_FINGERUP) {
+                bool tap = std::hypot(x - it->second.startX, y - it->second.startY) <= kTapSlop;
+                fingers.erase(it);
+                if (tap) Click(x, y, input);
+            }
+            break;
+        }
+        default: break;
+    }
+}
+
+void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
+    if (e.repeat) return;
+    const app::KeyBinding* key = app::FindKey(SDL_GetKeyName(e.keysym.sym));
+    if (!key) return;
+    bool windowKey = key->action == app::WindowAction::Mute || key->action == app::WindowAction::Bot;
+    if (botPlaying && !windowKey) return;
+    uint64_t frames = inputSlot;
+    bool down = e.type == SDL_KEYDOWN;
+    if (down ? !held.insert(key).second : held.erase(key) == 0) return;
+    for (const char* code : key->codes)
+        if (code) {
+            input.QueueKey(code, down);
+            Record(std::string("key ") + (down ? "down " : "up ") + Recorder::Token(code), frames);
+        }
+    if (!down) return;
+    switch (key->action) {
+        case app::WindowAction::None: TapButton(*key, input); break;
+        case app::WindowAction::NextLauncher:
+            for (size_t step = 1; step <= app::kLauncherButtons.size(); ++step) {
+                size_t i = size_t(lastLauncher + int(step)) % app::kLauncherButtons.size();
+                if (TapNamed(app::kLauncherButtons[i], input)) {
+                    lastLauncher = int(i);
+                    break;
+                }
+            }
+            break;
+        case app::WindowAction::Mute:
+            if (sound) {
+                sound->ToggleMute();
+                err << "window: sound " << (sound->Muted() ? "muted" : "on") << '\n';
+            }
+            break;
+        case app::WindowAction::Bot:
+            if (onBot) onBot();
+            break;
+    }
+}
+
+void SdlBackend::TapButton(const app::KeyBinding& key, engine::Input& input) {
+    for (size_t i = 0; i < app::kLauncherButtons.size(); ++i)
+        if (key.buttons[0] == app::kLauncherButtons[i]) lastLauncher = int(i);
+    for (const char* name : key.buttons)
+        if (name && TapNamed(name, input)) return;
+}
+
+bool SdlBackend::TapNamed(const char* name, engine::Input& input) {
+    if (!engine) return false;
+    engine->ui.Collect(*engine, items);
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        if (it->canvas->worldSpace || it->node->Name() != name || !it->node->GetComponent<engine::Button>()) continue;
+        float x = (it->rect.left + it->rect.right) / 2, y = (it->rect.top + it->rect.bottom) / 2;
+        engine::CanvasFit::Of(it->canvas->referenceSize, engine::kReferenceScreen).ToScreen(x, y);
+        input.QueueClick(x, y);
+        Record("click " + Number(x) + " " + Number(y));
+        return true;
+    }
+    return false;
+}
+
+bool SdlBackend::TapAd(float x, float y) {
+    switch (renderer.Ads().HitTest(x, y)) {
+        case AdViews::Tap::None: return false;
+        case AdViews::Tap::OnAd: return true;
+        case AdViews::Tap::Close:
+            Record("ads close");
+            adcontrols::Close();
+            return true;
+    }
+    return false;
+}
+
+void SdlBackend::WhileCovered(const engine::Engine& eng) {
+    inputSlot = framesBegun;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit = true;
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost = true;
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focusLost = false;
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+        }
+        if (botPlaying) continue;
+        float x = 0, y = 0;
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+            ToReference(float(e.button.x), float(e.button.y), x, y);
+            TapAd(x, y);
+        } else if (e.type == SDL_FINGERUP) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window.sdlWindow, &w, &h);
+            ToReference(e.tfinger.x * float(w), e.tfinger.y * float(h), x, y);
+            TapAd(x, y);
+        }
+    }
+    if (!drawThisFrame) return;
+    renderer.Draw(eng);
+    SDL_RenderPresent(window.sdlRenderer);
+}
+
+void SdlBackend::Click(float x, float y, engine::Input& input) {
+    if (TapAd(x, y)) return;
+    if (engine) {
+        engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
+        if (!hit.overlay) {
+            std::vector<LinkArea> areas;
+            renderer.Links(*engine, areas);
+            size_t hitIndex = 0;
+            if (hit.node && !areas.empty()) {
+                engine->ui.Collect(*engine, items);
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (items[i].node == hit.node) hitIndex = i;
+            }
+            for (auto it = areas.rbegin(); it != areas.rend(); ++it)
+                if (it->rect.Contains(x, y) && (!hit.node || it->item >= hitIndex)) {
+                    pendingLinks.push_back({engine::Ref<engine::Node>(&it->label->GetNode()), it->name});
+                    return;
+                }
+        }
+    }
+    input.QueueClick(x, y);
+    Record("click " + Number(x) + " " + Number(y));
+}
+
+void SdlBackend::UpdateAxes(engine::Input& input) {
+    float values[std::size(kAxes)] = {};
+    for (const app::KeyBinding* k : held)
+        for (size_t i = 0; i < std::size(kAxes); ++i)
+            if (std::string_view(k->axis) == kAxes[i]) values[i] += k->axisValue;
+    for (float& v : values) v = std::clamp(v, -1.0f, 1.0f);
+    values[2] += mouseDx * kMouseSensitivity;
+    values[3] -= mouseDy * kMouseSensitivity;
+    values[4] += wheel * kWheelStep;
+    mouseDx = mouseDy = wheel = 0;
+    for (size_t i = 0; i < std::size(kAxes); ++i) {
+        float& was = axesSet[kAxes[i]];
+        if (values[i] == was) continue;
+        was = values[i];
+        input.SetAxis(kAxes[i], values[i]);
+        Record("axis " + Recorder::Token(kAxes[i]) + " " + Number(values[i]));
+    }
+}
+
+void SdlBackend::ToReference(float windowX, float windowY, float& x, float& y) const {
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window.sdlWindow, &ww, &wh);
+    SDL_GetRendererOutputSize(window.sdlRenderer, &ow, &oh);
+    x = ww > 0 ? windowX * float(ow) / float(ww) : windowX;
+    y = wh > 0 ? windowY * float(oh) / float(wh) : windowY;
+    engine::CanvasFit::Of(engine::kReferenceScreen, {float(ow), float(oh)}).ToCanvas(x, y);
+}
+
+void SdlBackend::Draw(const engine::Engine& eng) {
+    drawn = false;
+    renderSeconds = 0;
+    if (!drawThisFrame) return;
+    renderStart = SDL_GetPerformanceCounter();
+    renderer.Draw(eng);
+    if (sound) sound->SyncMusic(eng);
+    drawn = true;
+}
+
+void SdlBackend::Present() {
+    if (!drawn) return;
+    SDL_RenderPresent(window.sdlRenderer);
+    renderSeconds = double(SDL_GetPerformanceCounter() - renderStart) / double(SDL_GetPerformanceFrequency());
+}
+
+bool SdlBackend::Screenshot(const engine::Engine& eng, const std::string& file, std::string& why) {
+    renderer.Draw(eng);
+    Pixels pixels;
+    return renderer.ReadPixels(pixels, why) && WritePng(file, pixels, why);
+}
+
+void SdlBackend::HeardLine(const std::string& line) {
+    if (!engine || !sound || line.rfind("[audio] ", 0) != 0) return;
+    // Other [audio] lines name a source's path and what changed; only a clip's name is a clip.
+    if (const engine::AudioClip* clip = engine->assets.Clip(line.substr(8))) sound->PlayOnce(*clip);
+}
+
+}  // namespace window

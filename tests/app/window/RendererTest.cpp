@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+
+#include "platform/kits/MiniMapKit.h"
+#include "tests/app/window/WindowFixture.h"
+
+namespace {
+
+using windowtest::Canvas;
+using windowtest::ImageOf;
+using windowtest::kGround;
+using windowtest::Near;
+using windowtest::Pinned;
+using windowtest::Rgb;
+
+constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kYellow{255, 255, 0};
+
+struct PixelCase {
+    int x, y;
+    Rgb expected;
+    const char* what;
+};
+
+class RendererTest : public windowtest::WindowFixture {
+   protected:
+    void ExpectPixels(const window::Pixels& p, std::initializer_list<PixelCase> cases, const char* where = "") {
+        for (const PixelCase& c : cases)
+            EXPECT_TRUE(Near(At(p, c.x, c.y), c.expected))
+                << where << c.what << " at (" << c.x << ", " << c.y << "): " << At(p, c.x, c.y) << ", expected "
+                << c.expected;
+    }
+};
+
+// Anchors and offsets become the same canvas rect at every window size; the canvas is scaled to fit
+// and letterboxed, so at 640×480 it is half size, 60 pixels down.
+TEST_F(RendererTest, CanvasRectsFollowAnchorsAndOffsetsAtTwoWindowSizes) {
+    const std::string scene = Canvas(
+        R"({"name": "Corner", "components": [{"type": "RectLayout", "anchors": [1, 0, 1, 0], "offsets": [-200, 20, -100, 70]},
+             {"type": "Image", "color": [1, 0, 0]}]},
+           {"name": "Band", "components": [{"type": "RectLayout", "anchors": [0, 1, 1, 1], "offsets": [0, -50, 0, 0]},
+             {"type": "Image", "color": [0, 0, 1]}]})");
+
+    BootScene(scene, 1280, 720);
+    ExpectPixels(Draw(),
+                 {
+                     {1081, 21, kRed, "the corner's top-left"},
+                     {1178, 68, kRed, "the corner's bottom-right"},
+                     {1078, 45, kGround, "left of the corner"},
+                     {1182, 45, kGround, "right of the corner"},
+                     {1130, 18, kGround, "above the corner"},
+                     {1130, 72, kGround, "below the corner"},
+                     {1, 718, kBlue, "the band's bottom-left"},
+                     {640, 671, kBlue, "the band's top"},
+                     {640, 668, kGround, "above the band"},
+                 },
+                 "1280x720: ");
+    TearDown();
+
+    library = engine::SceneLibrary();
+    BootScene(scene, 640, 480);
+    ExpectPixels(Draw(),
+                 {
+                     {541, 71, kRed, "the corner's top-left"},
+                     {588, 93, kRed, "the corner's bottom-right"},
+                     {538, 80, kGround, "left of the corner"},
+                     {565, 68, kGround, "above the corner"},
+                     {1, 418, kBlue, "the band's bottom-left"},
+                     {320, 396, kBlue, "the band's top"},
+                     {320, 393, kGround, "above the band"},
+                     {320, 425, kGround, "the letterbox under the canvas"},
+                 },
+                 "640x480: ");
+}
+
+// Tree order is drawing order: a later sibling covers an earlier one, and a child its parent.
+TEST_F(RendererTest, LaterSiblingsAndChildrenDrawOnTop) {
+    BootScene(Canvas(Pinned("Under", "[100, 100, 300, 300]", ImageOf("[1, 0, 0]")) + "," +
+                     Pinned("Over", "[200, 200, 400, 400]", ImageOf("[0, 0, 1]")) + "," +
+                     Pinned("Parent", "[500, 100, 700, 300]", ImageOf("[0, 1, 0]"),
+                            R"({"name": "Child", "components": [{"type": "RectLayout", "offsets": [50, 50, -50, -50]},
+                                 {"type": "Image", "color": [1, 1, 0]}]})")));
+    ExpectPixels(Draw(), {
+                             {150, 150, kRed, "the earlier sibling alone"},
+                             {250, 250, kBlue, "where the later sibling covers it"},
+                             {350, 350, kBlue, "the later sibling alone"},
+                             {520, 120, kGreen, "the parent around its child"},
+                             {600, 200, kYellow, "the child over its parent"},
+                         });
+}
+
+// Horizontal fill grows from the left, vertical from the bottom, radial clockwise from the top.
+TEST_F(RendererTest, FillAmountsCutImagesByTheirFillMethod) {
+    auto filled = [](const char* name, const char* rect, const char* method, float amount) {
+        return Pinned(name, rect,
+                      ImageOf("[1, 0, 0]", std::string(R"(, "fillMethod": ")") + method + R"(", "fillAmount": )" +
+                                               std::to_string(amount)));
+    };
+    BootScene(Canvas(filled("Half", "[0, 0, 200, 100]", "Horizontal", 0.5f) + "," +
+                     filled("Quarter", "[300, 0, 500, 200]", "Vertical", 0.25f) + "," +
+                     filled("Clock", "[600, 0, 800, 200]", "Radial", 0.25f) + "," +
+                     filled("MostClock", "[900, 0, 1100, 200]", "Radial", 0.7f) + "," +
+                     filled("Empty", "[0, 300, 200, 400]", "Horizontal", 0) + "," +
+                     filled("Over", "[300, 300, 500, 400]", "Horizontal", 2)));
+    ExpectPixels(Draw(), {
+                             {50, 50, kRed, "horizontal 0.5, left half"},
+                             {150, 50, kGround, "horizontal 0.5, right half"},
+                             {400, 190, kRed, "vertical 0.25, bottom quarter"},
+                             {400, 140, kGround, "vertical 0.25, above it"},
+                             {750, 50, kRed, "radial 0.25, top-right quarter"},
+                             {650, 50, kGround, "radial 0.25, top-left"},
+                             {750, 150, kGround, "radial 0.25, bottom-right"},
+                             {950, 150, kRed, "radial 0.7, bottom-left (5/8 of a turn)"},
+                             {1050, 150, kRed, "radial 0.7, bottom-right"},
+                             {950, 50, kGround, "radial 0.7, top-left (7/8 of a turn)"},
+                             {100, 350, kGround, "fill 0 draws nothing"},
+                             {495, 350, kRed, "a fill above 1 is a whole image"},
+                         });
+}
+
+// A group's alpha blends its subtree over what lies under it, multiplied down the tree.
+TEST_F(RendererTest, CanvasGroupAlphaMultipliesDownTheTree) {
+    auto blend = [](float alpha) {
+        auto mix = [&](int over, int under) { return int(std::lround(over * alpha + under * (1 - alpha))); };
+        return Rgb{mix(255, kGround.r), mix(255, kGround.g), mix(255, kGround.b)};
+    };
+    BootScene(Canvas(
+        R"({"name": "Half", "components": [{"type": "CanvasGroup", "alpha": 0.5}], "children": [
+              )" + Pinned("HalfImage", "[0, 0, 100, 100]", ImageOf("[1, 1, 1]")) + R"(,
+              {"name": "Quarter", "components": [{"type": "CanvasGroup", "alpha": 0.5}], "children": [
+                )" + Pinned("QuarterImage", "[200, 0, 300, 100]", ImageOf("[1, 1, 1]")) + R"(]}]},
+           {"name": "Gone", "components": [{"type": "CanvasGroup", "alpha": 0}], "children": [
+              )" + Pinned("GoneImage", "[400, 0, 500, 100]", ImageOf("[1, 1, 1]")) + R"(]},
+           {"name": "Off", "components": [{"type": "CanvasGroup", "alpha": 0, "enabled": false}], "children": [
+              )" + Pinned("OffImage", "[600, 0, 700, 100]", ImageOf("[1, 1, 1, 0.5]")) + "]}"));
+    ExpectPixels(Draw(), {
+                             {50, 50, blend(0.5f), "alpha 0.5"},
+                             {250, 50, blend(0.25f), "0.5 under 0.5"},
+                             {450, 50, kGround, "alpha 0"},
+                             {650, 50, blend(0.5f), "a disabled group leaves the image's own alpha"},
+                         });
+}
+
+// A click at a window pixel presses what the engine's hit test finds at that point of the canvas:
+// the topmost node taking taps, even on a letterboxed window.
+TEST_F(RendererTest, ClicksAtWindowPixelsPressTheTopmostButtonThere) {
+    auto button = [](const char* name, const char* rect) {
+        return Pinned(name, rect,
+                      ImageOf("[1, 1, 1]") + R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": [")" +
+                          name + R"("]}]})");
+    };
+    BootScene(Canvas(button("Under", "[100, 100, 300, 300]") + "," + button("Over", "[200, 200, 400, 400]") + "," +
+                     Pinned("Blocker", "[800, 100, 1000, 300]", ImageOf("[0, 0, 0, 0.2]")) + "," +
+                     button("Covered", "[850, 150, 950, 250]") + "," +
+                     Pinned("Blocks", "[800, 100, 1000, 300]", ImageOf("[0, 0, 0, 0.2]"))),
+              640, 480);
+    struct Case {
+        int x, y;
+        std::vector<std::string> logs;
+        const char* what;
+    };
+    // The canvas is at half size, 60 pixels down.
+    const Case cases[] = {
+        {75, 115, {"pressed Under"}, "the lower button alone"},
+        {125, 165, {"pressed Over"}, "where the buttons overlap"},
+        {190, 250, {"pressed Over"}, "the upper button alone"},
+        {450, 160, {}, "a panel above a button blocks it"},
+        {320, 30, {}, "the letterbox"},
+    };
+    TakeLogs();
+    for (const Case& c : cases) {
+        PushClick(c.x, c.y);
+        eng->Frame();
+        EXPECT_EQ(TakeLogs(), c.logs) << c.what;
+    }
+}
+
+// The world is seen from above: x to the right, z up the screen, centred on the camera's target,
+// 5 × distance metres over the window's height.
+TEST_F(RendererTest, MeshesDrawAtTheirWorldPlaceAroundTheCameraTarget) {
+    BootScene(R"({"nodes": [
+        {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Target", "distance": 5}]},
+        {"name": "Target", "position": [10, 0, 10], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red"}]},
+        {"name": "East", "position": [14, 0, 10], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": "Blue"}]},
+        {"name": "North", "position": [10, 0, 14], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "mesh": "cylinder", "material": "Green"}]},
+        {"name": "Turned", "position": [6, 0, 10], "rotation": [0, 90, 0], "scale": [0.5, 1, 4], "components": [{"type": "MeshRenderer", "material": "Blue"}]},
+        {"name": "High", "position": [10, 3, 6], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Yellow"}]},
+        {"name": "Low", "position": [11, 0, 6], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Green"}]},
+        {"name": "Off", "position": [14, 0, 6], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red", "enabled": false}]},
+        {"name": "Hidden", "active": false, "position": [14, 0, 14], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red"}]}
+    ]})",
+              1280, 720,
+              R"({"materials": {"Red": {"color": [1, 0, 0]}, "Blue": {"color": [0, 0, 1]}, "Green": {"color": [0, 1, 0]},
+                                "Yellow": {"color": [1, 1, 0]}}})");
+    // 720 pixels show 25 metres: 28.8 pixels a metre, so 4 m is 115 pixels.
+    ExpectPixels(Draw(), {
+                             {640, 360, kRed, "the target at the centre"},
+                             {640 + 115, 360, kBlue, "4 m east"},
+                             {640, 360 - 115, kGreen, "4 m north"},
+                             {640 - 115 - 48, 360, kBlue, "a long box turned a quarter lies east to west"},
+                             {640 - 115, 360 - 48, kGround, "where it would lie unturned"},
+                             {640 + 14, 360 + 115, kYellow, "the higher of two overlapping boxes on top"},
+                             {640 + 43, 360 + 115, kGreen, "the lower one beside it"},
+                             {640 + 115, 360 + 115, kGround, "a disabled renderer draws nothing"},
+                             {640 + 115, 360 - 115, kGround, "an inactive node draws nothing"},
+                         });
+}
+
+// An unchanged label is rasterised once; a changed one once more; without text the label is gone.
+TEST_F(RendererTest, LabelsAreRasterisedOnceWhileUnchanged) {
+    BootScene(Canvas(Pinned("Label", "[100, 100, 500, 200]",
+                            R"({"type": "Text", "text": "Steel Dune", "fontSize": 48, "color": [1, 1, 0]})")));
+    auto yellowPixels = [&](const window::Pixels& p) {
+        int n = 0;
+        for (int y = 100; y < 200; ++y)
+            for (int x = 100; x < 500; ++x) n += Near(At(p, x, y), kYellow, 40);
+        return n;
+    };
+    uint64_t before = text->Rasterised();
+    EXPECT_GT(yellowPixels(Draw()), 200) << "the label is drawn in its colour";
+    EXPECT_EQ(text->Rasterised(), before + 1);
+    for (int i = 0; i < 5; ++i) Draw();
+    EXPECT_EQ(text->Rasterised(), before + 1) << "drawing an unchanged label rasterises nothing";
+    eng->Find("Label")->GetComponent<engine::Text>()->text = "Steel Dune!";
+    Draw();
+    EXPECT_EQ(text->Rasterised(), before + 2);
+    renderer->drawText = false;
+    EXPECT_EQ(yellowPixels(Draw()), 0);
+}
+
+// A sprite's texture file is drawn, times the image's colour; a texture file that cannot be read
+// leaves the colour alone, said once.
+TEST_F(RendererTest, ImagesDrawTheirSpritesTextureFile) {
+    BootScene(Canvas(Pinned("Flag", "[0, 0, 80, 80]", R"({"type": "Image", "sprite": "Flag"})") + "," +
+                     Pinned("Tinted", "[100, 0, 180, 80]", R"({"type": "Image", "sprite": "Flag", "color": [1, 0, 0]})") +
+                     "," + Pinned("Missing", "[200, 0, 280, 80]", R"({"type": "Image", "sprite": "Lost", "color": [0, 1, 0]})")),
+              1280, 720,
+              R"({"textures": {"Checker": {"file": "checker.png"}, "Gone": {"file": "no-such.png"}},
+                  "sprites": {"Flag": {"texture": "Checker"}, "Lost": {"texture": "Gone"}}})");
+    window::Pixels p = Draw();
+    // The checker's 8×8 pixels in squares of two: white at its top-left, blue (32, 64, 192) beside.
+    ExpectPixels(p, {
+                        {5, 5, {255, 255, 255}, "the checker's white square"},
+                        {25, 5, {32, 64, 192}, "the checker's blue square"},
+                        {105, 5, kRed, "white times red"},
+                        {125, 5, {32, 0, 0}, "blue times red"},
+                        {240, 40, kGreen, "a texture that cannot be read: the colour"},
+                    });
+    Draw();
+    std::string said = rendererErrors.str();
+    EXPECT_NE(said.find("texture Gone"), std::string::npos) << said;
+    EXPECT_EQ(said.find("texture Gone"), said.rfind("texture Gone")) << "said once: " << said;
+}
+
+// A sprite's own colour is drawn; one without a colour or a texture is drawn in a colour made from
+// its name, so screens read before their art exists; two such names differ.
+TEST_F(RendererTest, SpritesWithoutArtDrawAColourOfTheirOwn) {
+    BootScene(Canvas(Pinned("Own", "[0, 0, 80, 80]", R"({"type": "Image", "sprite": "Painted"})") + "," +
+                     Pinned("Green", "[100, 0, 180, 80]", R"({"type": "Image", "sprite": "ButtonGreen"})") + "," +
+                     Pinned("One", "[200, 0, 280, 80]", R"({"type": "Image", "sprite": "PriceTag"})") + "," +
+                     Pinned("Other", "[300, 0, 380, 80]", R"({"type": "Image", "sprite": "ButtonVideo"})")),
+              1280, 720, R"({"sprites": {"Painted": {"color": [1, 0, 1]}, "ButtonGreen": {}, "PriceTag": {}, "ButtonVideo": {}}})");
+    window::Pixels p = Draw();
+    EXPECT_TRUE(Near(At(p, 40, 40), {255, 0, 255})) << At(p, 40, 40);
+    Rgb green = At(p, 140, 40);
+    EXPECT_TRUE(green.g > green.r + 60 && green.g > green.b + 60) << "a green button: " << green;
+    Rgb one = At(p, 240, 40), other = At(p, 340, 40);
+    EXPECT_FALSE(Near(one, other, 10)) << one << " and " << other;
+    for (Rgb c : {one, other}) EXPECT_FALSE(Near(c, {255, 255, 255}, 30)) << "never plain white: " << c;
+}
+
+class BoxOverlay : public engine::ScreenOverlay {
+   public:
+    bool Covers(float, float) const override { return true; }
+    bool Tap(float, float) override { return false; }
+    void Parts(std::vector<engine::OverlayPart>& out) const override {
+        out.clear();
+        out.push_back({{100, 100, 300, 200}, {0, 0, 1, 1}, "", 24, {}});
+    }
+};
+
+// Overlays (the ad views) draw over every canvas, in the reference screen.
+TEST_F(RendererTest, ScreenOverlaysDrawOverEveryCanvas) {
+    BootScene(Canvas(Pinned("Panel", "[0, 0, 1280, 720]", ImageOf("[1, 0, 0]"))), 640, 480);
+    BoxOverlay overlay;
+    eng->ui.AddOverlay(overlay);
+    ExpectPixels(Draw(), {
+                             {100, 140, kBlue, "the overlay's box"},
+                             {40, 140, kRed, "the canvas beside it"},
+                         });
+    eng->ui.RemoveOverlay(overlay);
+    ExpectPixels(Draw(), {{100, 140, kRed, "the canvas once the overlay is gone"}});
+}
+
+// The map draws a dot for each shown marker around the player, in its own rect.
+TEST_F(RendererTest, TheMiniMapDrawsItsMarkersInItsRect) {
+    BootScene(R"({"nodes": [
+        {"name": "Player", "position": [100, 0, 100], "components": [{"type": "MiniMapKit::MapMarker", "kind": "player"}]},
+        {"name": "Enemy", "position": [130, 0, 100], "components": [{"type": "MiniMapKit::MapMarker", "kind": "enemy", "color": "#0000ff"}]},
+        {"name": "Gone", "position": [100, 0, 130], "components": [{"type": "MiniMapKit::MapMarker", "color": "#0000ff"}]},
+        {"name": "Far", "position": [100, 0, 300], "components": [{"type": "MiniMapKit::MapMarker", "color": "#0000ff"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Map", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [0, 0, 240, 240]},
+                                           {"type": "MiniMapKit::MapController", "player": "Player"}]}]}
+    ]})");
+    eng->Find("Gone")->GetComponent<MiniMapKit::MapMarker>()->DestroyMarker();
+    window::Pixels p = Draw();
+    // 120 pixels from the centre to the edge stand for kMapRadius metres: 30 m is 60 pixels.
+    ExpectPixels(p, {
+                        {120, 120, {255, 255, 255}, "the player at the centre"},
+                        {180, 120, kBlue, "the enemy 30 m east"},
+                    });
+    EXPECT_FALSE(Near(At(p, 120, 60), kBlue)) << "a destroyed marker is off the map";
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 240; ++x) {
+            if (x >= 170 && x <= 190 && y >= 110 && y <= 130) continue;
+            ASSERT_FALSE(Near(At(p, x, y), kBlue)) << "only the enemy's dot is blue: " << x << ", " << y;
+        }
+}
+
+// A world-space canvas is drawn centred on its node's point of the world.
+TEST_F(RendererTest, WorldSpaceCanvasesDrawAtTheirNode) {
+    BootScene(R"({"nodes": [
+        {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Unit", "distance": 5}]},
+        {"name": "Unit", "position": [0, 0, 0]},
+        {"name": "Bar", "position": [4, 0, 0], "components": [{"type": "Canvas", "worldSpace": true, "referenceSize": [100, 20]}],
+         "children": [{"name": "Fill", "components": [{"type": "Image", "color": [0, 1, 0], "fillAmount": 0.5}]}]}
+    ]})");
+    // 4 m east is 115 pixels; the bar is 100 by 20 canvas pixels around that point, half filled.
+    ExpectPixels(Draw(), {
+                             {640 + 115 - 45, 360, kGreen, "the filled left half"},
+                             {640 + 115 + 45, 360, kGround, "the empty right half"},
+                             {640 + 115 - 45, 360 - 14, kGround, "above the bar"},
+                         });
+}
+
+TEST(StripLinksTest, LinkMarksGoAndTheirSpansStay) {
+    std::vector<window::LinkSpan> spans;
+    EXPECT_EQ(window::StripLinks("Read the <link=rules>rules</link> or <link=\"credits\">the credits</link>.", &spans),
+              "Read the rules or the credits.");
+    ASSERT_EQ(spans.size(), 2u);
+    EXPECT_EQ(spans[0].name, "rules");
+    EXPECT_EQ(std::string("Read the rules or the credits.").substr(spans[0].begin, spans[0].end - spans[0].begin),
+              "rules");
+    EXPECT_EQ(spans[1].name, "credits");
+    EXPECT_EQ(spans[1].end - spans[1].begin, std::string("the credits").size());
+    spans.clear();
+    EXPECT_EQ(window::StripLinks("<link=a>open to the end", &spans), "open to the end");
+    ASSERT_EQ(spans.size(), 1u);
+    EXPECT_EQ(spans[0].end, std::string("open to the end").size());
+    EXPECT_EQ(window::StripLinks("a <link= not closed"), "a <link= not closed");
+}
+
+// A click on a link of a rich-text label taps that link (between frames, as the runner's link does).
+TEST_F(RendererTest, AClickOnALinkTapsIt) {
+    BootScene(Canvas(Pinned("Help", "[0, 0, 1280, 60]",
+                            R"({"type": "LinkText", "text": "Read the <link=rules>rules</link> or the <link=credits>credits</link>"})")));
+    auto* label = eng->Find("Help")->GetComponent<engine::LinkText>();
+    auto* probe = eng->Find("Probe")->GetComponent<windowtest::WindowProbe>();
+    label->onLinkClicked.AddListener(probe, "onLinkClicked", [probe](const std::string& name) { probe->Pressed(name); });
+    std::vector<window::LinkArea> areas;
+    renderer->Links(*eng, areas);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_EQ(areas[0].name, "rules");
+    EXPECT_EQ(areas[1].name, "credits");
+    EXPECT_LT(areas[0].rect.right, areas[1].rect.left);
+    TakeLogs();
+    PushClick(int((areas[1].rect.left + areas[1].rect.right) / 2), 30);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), std::vector<std::string>{}) << "the tap waits for the frame to end";
+    backendOwned->BetweenFrames();
+    EXPECT_EQ(TakeLogs(), std::vector<std::string>{"pressed credits"});
+    PushClick(int(areas[0].rect.left) - 20, 30);
+    eng->Frame();
+    backendOwned->BetweenFrames();
+    EXPECT_EQ(TakeLogs(), std::vector<std::string>{}) << "between the links";
+}
+
+}  // namespace

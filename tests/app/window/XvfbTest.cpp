@@ -1,0 +1,253 @@
+// The game in a real X display: steeldune play under Xvfb, its buttons clicked with xdotool as a
+// person's mouse would, read back from what the script prints.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/GameTypes.h"
+#include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
+#include "platform/store/PrefStore.h"
+#include "tests/app/RunHarness.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::optional<std::filesystem::path> InPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (size_t start = 0; start <= dirs.size();) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / program;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+// A child process whose standard output (or another of its descriptors) comes back through a pipe.
+class Child {
+   public:
+    Child(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, int childFd = 1) {
+        int fds[2];
+        if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        for (const auto& e : extraEnv) env.push_back(e);
+        std::vector<char*> argv, envp;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        if (fds[1] != childFd) {
+            posix_spawn_file_actions_adddup2(&actions, fds[1], childFd);
+            posix_spawn_file_actions_addclose(&actions, fds[1]);
+        }
+        int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
+        }
+        out = fds[0];
+        fcntl(out, F_SETFL, O_NONBLOCK);
+    }
+    ~Child() {
+        if (pid > 0 && !Exited()) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        close(out);
+    }
+    bool Exited() {
+        if (exited) return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) exited = true;
+        return exited;
+    }
+    // The next whole line, waiting at most until the deadline; none when it passed or the output ended.
+    std::optional<std::string> Line(Clock::time_point deadline) {
+        for (;;) {
+            if (size_t nl = buffer.find('\n'); nl != std::string::npos) {
+                std::string line = buffer.substr(0, nl);
+                buffer.erase(0, nl + 1);
+                return line;
+            }
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return std::nullopt;
+            pollfd p{out, POLLIN, 0};
+            if (poll(&p, 1, int(left)) <= 0) continue;
+            char chunk[4096];
+            ssize_t n = read(out, chunk, sizeof chunk);
+            if (n == 0) return std::nullopt;
+            if (n > 0) {
+                buffer.append(chunk, size_t(n));
+                all.append(chunk, size_t(n));
+            }
+        }
+    }
+    // Everything it printed, up to now.
+    std::string all;
+
+   private:
+    pid_t pid = -1;
+    int out = -1;
+    bool exited = false;
+    std::string buffer;
+};
+
+// Runs a program to its end and gives its standard output.
+std::string Capture(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    Child c(args, env);
+    std::string out;
+    auto deadline = Clock::now() + std::chrono::seconds(20);
+    while (auto line = c.Line(deadline)) out += *line + "\n";
+    return out;
+}
+
+// Reads lines until one equal to `wanted`; false when the deadline passes first.
+bool WaitFor(Child& game, const std::string& wanted, Clock::time_point deadline) {
+    while (auto line = game.Line(deadline))
+        if (*line == wanted) return true;
+    return false;
+}
+
+// A display of its own for each test: Xvfb picks a free one and writes its number to descriptor 3.
+class XvfbTest : public ::testing::Test {
+   protected:
+    void SetUp() override {
+        std::optional<std::filesystem::path> xvfb = InPath("Xvfb");
+        if (!xvfb)
+            GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb, which scripts/setup installs): the "
+                            "window's end-to-end test needs a display";
+        xdotool = InPath("xdotool").value_or("");
+        ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (Debian package xdotool, which scripts/setup installs)";
+        server = std::make_unique<Child>(
+            std::vector<std::string>{xvfb->string(), "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+            std::vector<std::string>{}, 3);
+        std::optional<std::string> number = server->Line(Clock::now() + std::chrono::seconds(20));
+        ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
+        display = "DISPLAY=:" + *number;
+    }
+
+    std::unique_ptr<Child> Play(const std::filesystem::path& scenes, const std::string& firstScene, const std::string& script) {
+        dir.Write("e2e.script", script);
+        std::vector<std::string> args{STEELDUNE_BINARY, "play", "--scenes", scenes.string(), "--data",
+                                      (dir.path / "data").string(), "--size", "800x450", "--script",
+                                      (dir.path / "e2e.script").string()};
+        if (!firstScene.empty()) args.insert(args.end(), {"--scene", firstScene});
+        return std::make_unique<Child>(args, std::vector<std::string>{display, "SDL_AUDIODRIVER=dummy"});
+    }
+
+    // The window shows the 1280×720 canvas at 800×450: canvas pixels times 0.625.
+    void Click(float canvasX, float canvasY) {
+        if (window.empty()) {
+            window = Capture({xdotool, "search", "--sync", "--name", "^Steel Dune$"}, {display});
+            window = window.substr(0, window.find('\n'));
+            ASSERT_FALSE(window.empty()) << "no window named Steel Dune on the display";
+        }
+        Capture({xdotool, "mousemove", "--window", window, std::to_string(int(canvasX * 0.625f)),
+                 std::to_string(int(canvasY * 0.625f)), "click", "1"},
+                {display});
+    }
+
+    std::string xdotool, display, window;
+    std::unique_ptr<Child> server;
+    TempDir dir;
+};
+
+TEST_F(XvfbTest, ThePauseButtonPausesAndResumeResumesUnderRealClicks) {
+    // The script prints the time scale and the pause panel's flag every tenth of a second, while the
+    // test clicks; the first line says the game is up.
+    std::string script = "pref set LevelNo 1\nwait 0.2\nprint scene\n";
+    for (int i = 0; i < 600; ++i) script += "wait 0.1\nprint timescale\n";
+    auto game = Play(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "tests/app/window/fixtures/scenes", "", script);
+    auto deadline = Clock::now() + std::chrono::seconds(45);
+    ASSERT_TRUE(WaitFor(*game, "[current] Mission", deadline)) << "the game did not start:\n" << game->all;
+    ASSERT_TRUE(WaitFor(*game, "[timescale] 1", deadline)) << game->all;
+
+    Click(1225, 145);  // the pause button
+    EXPECT_TRUE(WaitFor(*game, "[timescale] 0", deadline)) << "the pause button did not pause:\n" << game->all;
+    EXPECT_NE(game->all.find("[audio] Click"), std::string::npos) << "the button's click sound";
+    Click(640, 475);  // the pause panel's resume button
+    EXPECT_TRUE(WaitFor(*game, "[timescale] 1", deadline)) << "resume did not resume:\n" << game->all;
+}
+
+// Where the main menu's buttons are, read from the real scenes as the engine lays them out, after
+// the same presses that open the level panel.
+std::map<std::string, std::pair<float, float>> MenuButtons(const std::vector<std::string>& presses,
+                                                          const std::vector<std::string>& wanted) {
+    RegisterGameTypes(engine::TypeRegistry::Global());
+    std::vector<engine::LoadError> errors;
+    auto library = engine::SceneLibrary::Load(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes",
+                                              engine::TypeRegistry::Global(), errors);
+    auto prefs = store::PrefStore::OpenInMemory();
+    prefs->SetInt("LevelOpen", 3);
+    engine::Engine eng({.scenes = library.get(), .prefs = prefs.get(), .output = [](const std::string&) {}});
+    eng.Boot("Main_Menu");
+    eng.Frame();
+    auto node = [&](const std::string& path) {
+        std::vector<engine::Node*> roots;
+        for (const auto& r : eng.Roots()) roots.push_back(r.get());
+        engine::Node* n = engine::FindPath(roots, path);
+        if (!n) throw std::runtime_error("no " + path + " in Main_Menu");
+        return n;
+    };
+    std::map<std::string, std::pair<float, float>> at;
+    auto centre = [&](const std::string& path) {
+        std::optional<engine::UiRect> r = engine::RectOf(*node(path));
+        if (!r) throw std::runtime_error(path + " is not on a canvas");
+        at[path] = {(r->left + r->right) / 2, (r->top + r->bottom) / 2};
+    };
+    for (const auto& path : presses) {
+        centre(path);
+        node(path)->GetComponent<engine::Button>()->Press();
+        eng.Frame();
+    }
+    for (const auto& path : wanted) centre(path);
+    return at;
+}
+
+// A level button of the main menu, clicked for real, chooses its level.
+TEST_F(XvfbTest, ALevelButtonOfTheMainMenuChoosesItsLevel) {
+    const std::vector<std::string> presses{"Canvas/MainPanel/PlayBtn", "Canvas/ModePanel/Modes/Desert",
+                                           "Canvas/ModePanel/NextBtn"};
+    const std::string level = "Canvas/LevelPanel/Levels/Level 2";
+    auto at = MenuButtons(presses, {level});
+    std::string script = "pref set LevelOpen 3\nwait 0.3\nprint scene\n";
+    for (int i = 0; i < 600; ++i) script += "wait 0.1\npref print LevelNo\n";
+    auto game = Play(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes", "Main_Menu", script);
+    auto deadline = Clock::now() + std::chrono::seconds(45);
+    ASSERT_TRUE(WaitFor(*game, "[current] Main_Menu", deadline)) << "the game did not start:\n" << game->all;
+    for (const auto& path : presses) {
+        Click(at[path].first, at[path].second);
+        // Each press opens the next panel on the frame it lands: give it a few frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    Click(at[level].first, at[level].second);
+    EXPECT_TRUE(WaitFor(*game, "[pref] LevelNo=2", deadline)) << "level 2 was not chosen:\n" << game->all;
+}
+
+}  // namespace
