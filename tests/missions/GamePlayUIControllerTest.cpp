@@ -151,7 +151,7 @@ TEST_F(GamePlayUIControllerTest, RestartInABaseMissionComesBackPausedBehindTheBr
 }
 
 TEST_F(GamePlayUIControllerTest, HomeButtonsRunTheClockAndLoadTheMainMenu) {
-    for (const std::string button : {kSuccess + "/HomeBtn", kFail + "/HomeBtn", kPause + "/HomeBtn"}) {
+    for (const std::string& button : {kSuccess + "/HomeBtn", kFail + "/HomeBtn", kPause + "/HomeBtn"}) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 2);
         r.Boot("Mission");

@@ -196,12 +196,15 @@ TEST_F(WeaponKitTest, ShellStopsAtTheFirstSolidOrTargetAndPassesOtherTriggers) {
         engine::Ref<engine::Node> shell = FireShell();
         eng->Frames(30);
         Logs logs = TakeLogs();
-        if (c.hits.empty())
+        if (c.hits.empty()) {
             EXPECT_EQ(logs.size(), 1u) << (logs.empty() ? "" : logs[0]);
-        else
+        } else {
             EXPECT_EQ(logs, c.hits);
+        }
         EXPECT_EQ(!shell, c.removed);
-        if (!c.removed && shell) EXPECT_GT(Z(shell), 14.0f) << "flew on";
+        if (!c.removed && shell) {
+            EXPECT_GT(Z(shell), 14.0f) << "flew on";
+        }
         eng.reset();
     }
     EXPECT_TRUE(Errors().empty());
