@@ -21,7 +21,8 @@ class NavAgentTest : public enginetest::EngineFixture {
     void BootWalker(const std::string& agent) {
         AddScene("Main", R"({"nodes": [
             {"name": "Goal", "position": [6, 0, 8]},
-            {"name": "Soldier", "components": [)" + agent + R"(, {"type": "NavAgentWalker", "goal": "Goal"}]}
+            {"name": "Soldier", "components": [)" +
+                             agent + R"(, {"type": "NavAgentWalker", "goal": "Goal"}]}
         ]})");
         Boot();
     }

@@ -14,7 +14,6 @@
 #include "platform/store/PrefStore.h"
 #include "tests/support/AllocationCounter.h"
 
-
 namespace {
 
 class BenchTick : public engine::Component {
@@ -116,10 +115,12 @@ std::string BattleScene(int units) {
         bool moving = i % 3 == 0, trigger = i % 4 == 0;
         if (!nodes.empty()) nodes += ",";
         nodes += R"({"name": "U)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i % 20) + ", 0, " +
-                 std::to_string(i / 20 * 1.5) + R"(], "components": [{"type": "SphereCollider", "radius": 0.6, "isTrigger": )" +
+                 std::to_string(i / 20 * 1.5) +
+                 R"(], "components": [{"type": "SphereCollider", "radius": 0.6, "isTrigger": )" +
                  (trigger ? "true" : "false") + R"(, "moving": )" + (moving ? "true" : "false") +
                  R"(}, {"type": "BenchTick"}, {"type": "BenchContacts"})" +
-                 (moving ? R"(, {"type": "BenchMover", "speed": )" + std::to_string(1 + i % 5) + "}" : std::string()) + "]}";
+                 (moving ? R"(, {"type": "BenchMover", "speed": )" + std::to_string(1 + i % 5) + "}" : std::string()) +
+                 "]}";
     }
     return R"({"nodes": [)" + nodes + "]}";
 }

@@ -186,9 +186,9 @@ void BM_PhysicsStepFrame(benchmark::State& state) {
     const double perFrame = double(BenchContactCounter::deliveries - before) / double(state.iterations());
     const double expected = physics ? 2 * Field::kContactChangesPerFrame : 0;
     if (perFrame != expected)
-        state.SkipWithError(("expected " + std::to_string(expected) + " contact deliveries per frame, got " +
-                             std::to_string(perFrame))
-                                .c_str());
+        state.SkipWithError(
+            ("expected " + std::to_string(expected) + " contact deliveries per frame, got " + std::to_string(perFrame))
+                .c_str());
     SetPerCollider(state, Field::kColliders);
     state.counters["contacts"] = double(game.eng->physics.ContactCount());
     state.counters["deliveries_per_frame"] = perFrame;

@@ -13,7 +13,6 @@
 #include "platform/store/PrefStore.h"
 #include "tests/support/AllocationCounter.h"
 
-
 namespace {
 
 const std::string kScenes = std::string(STEELDUNE_SOURCE_DIR) + "/scenes";

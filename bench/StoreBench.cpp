@@ -21,7 +21,7 @@ constexpr int kKeyCount = 200;  // about what a full game save holds
 std::string KeyName(int i) { return "Mission" + std::to_string(i) + ".BestScore"; }
 
 class TempDir {
-public:
+   public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "storebench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -38,7 +38,7 @@ public:
 
 // The same file settings PrefStore uses, driven directly.
 class RawStore {
-public:
+   public:
     explicit RawStore(const fs::path& file) {
         Check(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                               nullptr));
@@ -81,7 +81,7 @@ public:
         return result;
     }
 
-private:
+   private:
     void Check(int rc) {
         if (rc != SQLITE_OK) throw std::runtime_error(sqlite3_errmsg(db));
     }

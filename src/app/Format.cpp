@@ -51,8 +51,7 @@ void Write(const engine::json& v, std::string& out) {
             out += '}';
             break;
         }
-        default:
-            out += v.dump(-1, ' ', false, engine::json::error_handler_t::replace);
+        default: out += v.dump(-1, ' ', false, engine::json::error_handler_t::replace);
     }
 }
 

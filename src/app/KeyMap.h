@@ -12,13 +12,13 @@ namespace app {
 enum class WindowAction { None, NextLauncher, Mute, Bot };
 
 struct KeyBinding {
-    const char* key;                    // the key's SDL name: "W", "Up", "Space", "Escape", "F9"
-    std::array<const char*, 2> codes;   // queued as key down/up while held; the desktop name, then the key code
-    const char* axis;                   // driven while held, "" for none
-    float axisValue;                    // what the key adds to that axis
-    std::array<const char*, 2> buttons; // names of the button node it taps, first found on screen wins
+    const char* key;                     // the key's SDL name: "W", "Up", "Space", "Escape", "F9"
+    std::array<const char*, 2> codes;    // queued as key down/up while held; the desktop name, then the key code
+    const char* axis;                    // driven while held, "" for none
+    float axisValue;                     // what the key adds to that axis
+    std::array<const char*, 2> buttons;  // names of the button node it taps, first found on screen wins
     WindowAction action;
-    const char* help;                   // README's key table
+    const char* help;  // README's key table
 };
 
 std::span<const KeyBinding> KeyMap();

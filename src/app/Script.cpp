@@ -183,12 +183,9 @@ json ScriptParser::ArgValue(const engine::ValueType& type, const std::string& to
             if (tok == "true") return true;
             if (tok == "false") return false;
             Fail("expected true or false, found \"" + tok + "\"");
-        case ValueKind::Int:
-            return json(Int32(tok, "an integer argument", INT32_MIN));
-        case ValueKind::Float:
-            return json(FloatNumber(tok, "a number argument"));
-        case ValueKind::Double:
-            return json(Number(tok, "a number argument"));
+        case ValueKind::Int: return json(Int32(tok, "an integer argument", INT32_MIN));
+        case ValueKind::Float: return json(FloatNumber(tok, "a number argument"));
+        case ValueKind::Double: return json(Number(tok, "a number argument"));
         case ValueKind::List:
         case ValueKind::Record:
         case ValueKind::Hook:
@@ -197,8 +194,7 @@ json ScriptParser::ArgValue(const engine::ValueType& type, const std::string& to
             if (j.is_discarded()) Fail("expected JSON for " + type.expected + ", found \"" + tok + "\"");
             return j;
         }
-        default:
-            return json(tok);
+        default: return json(tok);
     }
 }
 

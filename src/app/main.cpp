@@ -26,7 +26,9 @@ int main(int argc, char** argv) {
     runCmd->add_option("--scenes", scenes, "Folder with build.json and the scene files");
     runCmd->add_option("--data", data, "Folder of the saved progress (default $XDG_DATA_HOME/steeldune)");
     runCmd->add_option("--seed", run.seed, "Seed of the random generator")->default_val(1);
-    runCmd->add_option("--fps", run.fps, "Frames per second of the fixed step")->default_val(60)->check(CLI::Range(1, 10000));
+    runCmd->add_option("--fps", run.fps, "Frames per second of the fixed step")
+        ->default_val(60)
+        ->check(CLI::Range(1, 10000));
     runCmd->add_option("--scene", run.scene, "Start in this scene instead of build index 0");
     runCmd->add_option("--script", run.scriptFile, "Script file to play, - for standard input");
 

@@ -11,10 +11,10 @@
 #include "missions/BaseMissionHandler.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/GameClock.h"
-#include "platform/engine/Reflection.h"
-#include "platform/engine/SceneLoader.h"
 #include "platform/engine/Lists.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Reflection.h"
+#include "platform/engine/SceneLoader.h"
 #include "platform/kits/TankKit.h"
 #include "platform/sdk/AnalyticsService.h"
 #include "platform/store/PrefStore.h"
@@ -219,7 +219,8 @@ void GamePlayController::FailSteps(const std::string& Msg) {
 
     Clock().SetTimeScale(0);
 
-    AnalyticsService::Progression(AnalyticsService::ProgressionStatus::Fail, "Level_" + std::to_string(lvlNo) + "Failed");
+    AnalyticsService::Progression(AnalyticsService::ProgressionStatus::Fail,
+                                  "Level_" + std::to_string(lvlNo) + "Failed");
 }
 
 void GamePlayController::CallToFail(std::string Msg) { StartSequence("Fail", Fail(std::move(Msg))); }

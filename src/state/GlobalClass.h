@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "platform/engine/Component.h"
-#include "platform/engine/Node.h"
 #include "platform/engine/Enums.h"
+#include "platform/engine/Node.h"
 
 namespace store {
 class PrefStore;
@@ -128,5 +128,6 @@ struct engine::EnumTraits<GlobalClass::ScreenPanel> {
 template <>
 struct engine::EnumTraits<GlobalClass::CharacterType> {
     using E = GlobalClass::CharacterType;
-    static constexpr std::array<std::pair<std::string_view, E>, 2> members{{{"Player", E::Player}, {"Enemy", E::Enemy}}};
+    static constexpr std::array<std::pair<std::string_view, E>, 2> members{
+        {{"Player", E::Player}, {"Enemy", E::Enemy}}};
 };

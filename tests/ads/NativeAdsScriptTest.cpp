@@ -48,7 +48,8 @@ TEST_F(NativeAdsScriptTest, AFreshPanelAsksTwiceAndShowsTheSecondAdOverTheFirst)
     const Lines registered{"icon " + kPanel + "/AdArea/Icon", "adChoices " + kPanel + "/AdArea/AdChoices",
                            "headline " + kPanel + "/AdArea/Headline", "body " + kPanel + "/AdArea/Body"};
     EXPECT_EQ(panel.nativeAd->Registered(), registered) << "advertiser and store are not registered";
-    EXPECT_EQ(run.Since(0, "[sdk] AdSdk " + delivered[0] + " Register").size(), 4u) << "the first ad was registered too";
+    EXPECT_EQ(run.Since(0, "[sdk] AdSdk " + delivered[0] + " Register").size(), 4u)
+        << "the first ad was registered too";
 
     EXPECT_EQ(PanelAlpha(), 1);
     EXPECT_EQ(panel.nativeAdCanvas->alpha, 1);

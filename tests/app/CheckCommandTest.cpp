@@ -10,7 +10,9 @@ namespace {
 class CheckProbe : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<CheckProbe>& c) {
-        c.Configured("label", &CheckProbe::label).Configured("target", &CheckProbe::target).Field("count", &CheckProbe::count);
+        c.Configured("label", &CheckProbe::label)
+            .Configured("target", &CheckProbe::target)
+            .Field("count", &CheckProbe::count);
     }
     engine::Ref<engine::Text> label;
     engine::Ref<engine::Node> target;
@@ -28,7 +30,8 @@ const char* kBuild = R"({"scenes": [{"name": "A", "file": "A.json"}]})";
 
 // A list nested 600 deep as the value of a node's position.
 const char* TooDeep() {
-    static const std::string text = R"({"nodes": [{"name": "X", "position": )" + std::string(600, '[') + std::string(600, ']') + "}]}";
+    static const std::string text =
+        R"({"nodes": [{"name": "X", "position": )" + std::string(600, '[') + std::string(600, ']') + "}]}";
     return text.c_str();
 }
 
@@ -63,43 +66,55 @@ INSTANTIATE_TEST_SUITE_P(
                   "DIR/A.json: line 2, column 16: expected valid JSON, found syntax error"},
         CheckCase{"UnknownComponentType", kBuild, R"({"nodes": [{"name": "X", "components": [{"type": "Nope"}]}]})",
                   "DIR/A.json: /nodes/0/components/0/type: expected a registered component type, found \"Nope\""},
-        CheckCase{"UnknownField", kBuild, R"({"nodes": [{"name": "X", "components": [{"type": "Text", "txt": "a"}]}]})",
-                  "DIR/A.json: /nodes/0/components/0/txt: expected a configured field of Text (enabled, text, fontSize, "
-                  "color, alignment), found unknown field \"txt\""},
+        CheckCase{
+            "UnknownField", kBuild, R"({"nodes": [{"name": "X", "components": [{"type": "Text", "txt": "a"}]}]})",
+            "DIR/A.json: /nodes/0/components/0/txt: expected a configured field of Text (enabled, text, fontSize, "
+            "color, alignment), found unknown field \"txt\""},
         CheckCase{"RunTimeFieldInFile", kBuild,
                   R"({"nodes": [{"name": "X", "components": [{"type": "CheckProbe", "count": 3}]}]})",
                   "DIR/A.json: /nodes/0/components/0/count: expected a configured field of CheckProbe (enabled, label, "
                   "target), found \"count\", which is run-time state"},
-        CheckCase{"WrongValueType", kBuild, R"({"nodes": [{"name": "X", "components": [{"type": "Image", "fillAmount": "full"}]}]})",
+        CheckCase{"WrongValueType", kBuild,
+                  R"({"nodes": [{"name": "X", "components": [{"type": "Image", "fillAmount": "full"}]}]})",
                   "DIR/A.json: /nodes/0/components/0/fillAmount: expected a number, found \"full\""},
-        CheckCase{"UnresolvedReference", kBuild,
-                  R"({"nodes": [{"name": "X", "children": [{"name": "Y"}], "components": [{"type": "CheckProbe", "target": "X/Z"}]}]})",
-                  "DIR/A.json: /nodes/0/components/0/target: expected a path to an existing node, found \"X/Z\" (no child "
-                  "\"Z\" under \"X\")"},
-        CheckCase{"ReferenceWithoutComponent", kBuild,
-                  R"({"nodes": [{"name": "X", "components": [{"type": "CheckProbe", "label": "X"}]}]})",
-                  "DIR/A.json: /nodes/0/components/0/label: expected a path to a node with Text, found \"X\" without Text"},
-        CheckCase{"UnknownHookOperation", kBuild,
-                  R"({"nodes": [{"name": "X", "components": [{"type": "Animator"},
+        CheckCase{
+            "UnresolvedReference", kBuild,
+            R"({"nodes": [{"name": "X", "children": [{"name": "Y"}], "components": [{"type": "CheckProbe", "target": "X/Z"}]}]})",
+            "DIR/A.json: /nodes/0/components/0/target: expected a path to an existing node, found \"X/Z\" (no child "
+            "\"Z\" under \"X\")"},
+        CheckCase{
+            "ReferenceWithoutComponent", kBuild,
+            R"({"nodes": [{"name": "X", "components": [{"type": "CheckProbe", "label": "X"}]}]})",
+            "DIR/A.json: /nodes/0/components/0/label: expected a path to a node with Text, found \"X\" without Text"},
+        CheckCase{
+            "UnknownHookOperation", kBuild,
+            R"({"nodes": [{"name": "X", "components": [{"type": "Animator"},
                       {"type": "Button", "onClick": [{"target": "X", "component": "Animator", "op": "Jump"}]}]}]})",
-                  "DIR/A.json: /nodes/0/components/1/onClick/0/op: expected an operation of Animator (Play), found \"Jump\""},
+            "DIR/A.json: /nodes/0/components/1/onClick/0/op: expected an operation of Animator (Play), found \"Jump\""},
         CheckCase{"WrongHookArguments", kBuild,
                   R"({"nodes": [{"name": "X", "components": [{"type": "Animator"},
                       {"type": "Button", "onClick": [{"target": "X", "component": "Animator", "op": "Play", "args": [3]}]}]}]})",
                   "DIR/A.json: /nodes/0/components/1/onClick/0/args/0: expected a string, found 3"},
-        CheckCase{"MissingSceneFile", R"({"scenes": [{"name": "A", "file": "A.json"}, {"name": "B", "file": "B.json"}]})",
-                  R"({"nodes": []})", "DIR/build.json: /scenes/1: expected an existing scene file, found \"B.json\" missing"},
-        CheckCase{"SceneNamedTwice", R"({"scenes": [{"name": "A", "file": "A.json"}, {"name": "A", "file": "A.json"}]})",
-                  R"({"nodes": []})", "DIR/build.json: /scenes/1: expected a scene name not listed before, found \"A\" again"},
+        CheckCase{
+            "MissingSceneFile", R"({"scenes": [{"name": "A", "file": "A.json"}, {"name": "B", "file": "B.json"}]})",
+            R"({"nodes": []})", "DIR/build.json: /scenes/1: expected an existing scene file, found \"B.json\" missing"},
+        CheckCase{"SceneNamedTwice",
+                  R"({"scenes": [{"name": "A", "file": "A.json"}, {"name": "A", "file": "A.json"}]})",
+                  R"({"nodes": []})",
+                  "DIR/build.json: /scenes/1: expected a scene name not listed before, found \"A\" again"},
         CheckCase{"NumberBeyondDoubleInAScene", kBuild, R"({"nodes": [{"name": "X", "position": [1e400, 0, 0]}]})",
                   "DIR/A.json: line 1, column 39: expected a number in double range, found 1e400"},
         CheckCase{"NumberBeyondDoubleInTheBuildList", R"({"scenes": ["A"], "assets": {"clips": {"a": -1e999}}})",
-                  R"({"nodes": []})", "DIR/build.json: line 1, column 45: expected a number in double range, found -1e999"},
-        CheckCase{"ClipLengthBeyondFloat", R"({"scenes": ["A"], "assets": {"clips": {"boom": 1e39}}})", R"({"nodes": []})",
+                  R"({"nodes": []})",
+                  "DIR/build.json: line 1, column 45: expected a number in double range, found -1e999"},
+        CheckCase{"ClipLengthBeyondFloat", R"({"scenes": ["A"], "assets": {"clips": {"boom": 1e39}}})",
+                  R"({"nodes": []})",
                   "DIR/build.json: /assets/clips/boom: expected a clip length in seconds in float range, found 1e+39"},
         CheckCase{"NewlineInAnAssetKey", R"({"scenes": ["A"], "assets": {"clip\ns": {}}})", R"({"nodes": []})",
-                  "DIR/build.json: /assets/clip\\ns: expected one of clips, textures, sprites, materials, found \"clip\\ns\"\n"},
-        CheckCase{"NestedTooDeep", kBuild, TooDeep(), "DIR/A.json: line 1, column 291: expected JSON nested at most 256 deep, found deeper"},
+                  "DIR/build.json: /assets/clip\\ns: expected one of clips, textures, sprites, materials, found "
+                  "\"clip\\ns\"\n"},
+        CheckCase{"NestedTooDeep", kBuild, TooDeep(),
+                  "DIR/A.json: line 1, column 291: expected JSON nested at most 256 deep, found deeper"},
         CheckCase{"FileNameTooLong", LongFileBuild(), nullptr,
                   "DIR/build.json: /scenes/0: expected a scene file the system can open, found \"xxxxxxxxxx"},
         CheckCase{"FileOutsideTheFolder", R"({"scenes": [{"name": "A", "file": "../A.json"}]})", R"({"nodes": []})",
@@ -107,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TemplateCycle", kBuild,
                   R"({"nodes": [{"template": "P"}], "templates": {"P": {"name": "P", "children": [{"template": "Q"}]},
                       "Q": {"name": "Q", "children": [{"template": "P"}, {"template": "P"}]}}})",
-                  "DIR/A.json: /templates/Q/children/0/template: expected templates that do not contain themselves, found the "
+                  "DIR/A.json: /templates/Q/children/0/template: expected templates that do not contain themselves, "
+                  "found the "
                   "cycle P -> Q -> P\n"},
         CheckCase{"ChildIndexPast64Bits", kBuild,
                   R"({"nodes": [{"name": "X", "children": [{"name": "Y"}], "components": [{"type": "CheckProbe",
@@ -133,7 +149,8 @@ TEST_P(CheckCommandTest, RunStopsOnTheSameErrorWithCode2) {
 TEST(CheckCommand, ReportsEveryErrorNotOnlyTheFirst) {
     TempDir dir;
     dir.Write("build.json", kBuild);
-    dir.Write("A.json", R"({"nodes": [{"name": "X", "components": [{"type": "Nope"}, {"type": "Image", "fillAmount": "x"}]},
+    dir.Write("A.json",
+              R"({"nodes": [{"name": "X", "components": [{"type": "Nope"}, {"type": "Image", "fillAmount": "x"}]},
                                       {"name": "Y", "bogus": 1}]})");
     std::ostringstream out, err;
     EXPECT_EQ(app::CheckCommand(dir.path, out, err), 1);
@@ -153,7 +170,9 @@ TEST(CheckCommand, RunRefusesABrokenSceneWithTheSameMessage) {
     dir.Write("A.json", R"({"nodes": [{"name": "X", "components": [{"type": "Image", "fillAmount": "full"}]}]})");
     RunResult r = RunScript(dir.path, "print scene\n", data.path);
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("A.json: /nodes/0/components/0/fillAmount: expected a number, found \"full\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("A.json: /nodes/0/components/0/fillAmount: expected a number, found \"full\""),
+              std::string::npos)
+        << r.err;
     // Never half built: nothing of the scene ran or printed.
     EXPECT_EQ(r.out.find("[scene] A"), std::string::npos) << r.out;
 }
@@ -172,7 +191,8 @@ TEST(CheckCommand, RunReadsEachSceneWhenItIsLoaded) {
     EXPECT_EQ(r.out, "[scene] A\n[current] A\n");
     EXPECT_EQ(r.err, "");
 
-    for (const auto& [script, message] : {std::pair{"load B\nprint scene\n", b}, std::pair{"load 2\nprint scene\n", c}}) {
+    for (const auto& [script, message] :
+         {std::pair{"load B\nprint scene\n", b}, std::pair{"load 2\nprint scene\n", c}}) {
         r = RunScript(dir.path, script, data.path);
         EXPECT_EQ(r.code, 2) << script;
         EXPECT_EQ(r.out, "[scene] A\n") << "nothing of the broken scene ran; the script stopped";

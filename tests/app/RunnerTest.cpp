@@ -12,7 +12,9 @@ namespace {
 struct ProbeEntry {
     engine::Ref<engine::Node> node;
     float weight = 0;
-    static void Describe(engine::RecordBuilder<ProbeEntry>& r) { r.Field("node", &ProbeEntry::node).Field("weight", &ProbeEntry::weight); }
+    static void Describe(engine::RecordBuilder<ProbeEntry>& r) {
+        r.Field("node", &ProbeEntry::node).Field("weight", &ProbeEntry::weight);
+    }
 };
 
 class RunProbe : public engine::Component {
@@ -73,7 +75,8 @@ class InputProbe : public engine::Component {
         if (in.GetKeyUp("Space")) line += " up";
         if (float v = in.GetAxis("Horizontal"); v != 0) line += " axis=" + std::to_string(int(v * 10));
         for (const auto& t : in.Touches())
-            line += " touch" + std::to_string(t.id) + "=" + std::to_string(int(t.phase)) + "@" + std::to_string(int(t.x));
+            line +=
+                " touch" + std::to_string(t.id) + "=" + std::to_string(int(t.phase)) + "@" + std::to_string(int(t.x));
         if (in.GetMouseButtonDown(1)) line += " mouse1down";
         if (!line.empty()) Log("frame" + line);
     }
@@ -196,56 +199,62 @@ class RunnerTest : public ::testing::Test {
 };
 
 TEST_F(RunnerTest, PrintsEveryKindOfValue) {
-    RunResult r = Run(
-        "print scene\n"
-        "print timescale\n"
-        "print text Canvas/Title\n"
-        "print active Canvas/Off\n"
-        "print fill Canvas/Bar\n"
-        "print pos Canvas/Bar\n"
-        "print field Probe RunProbe.speed\n"
-        "print field Probe RunProbe.entries\n"
-        "print field Probe RunProbe.target\n"
-        "print field Other RunProbe.target\n"
-        "print field Canvas/#5 Text.enabled\n");
+    RunResult r =
+        Run("print scene\n"
+            "print timescale\n"
+            "print text Canvas/Title\n"
+            "print active Canvas/Off\n"
+            "print fill Canvas/Bar\n"
+            "print pos Canvas/Bar\n"
+            "print field Probe RunProbe.speed\n"
+            "print field Probe RunProbe.entries\n"
+            "print field Probe RunProbe.target\n"
+            "print field Other RunProbe.target\n"
+            "print field Canvas/#5 Text.enabled\n");
     EXPECT_EQ(r.code, 2) << "Canvas/#5 has no Text, which is a script error";
-    EXPECT_NE(r.out.find("[current] Main\n"
-                         "[timescale] 1\n"
-                         "[text] Canvas/Title=Hello\\nworld \\\\ end\n"
-                         "[active] Canvas/Off=false\n"
-                         "[fill] Canvas/Bar=0.1\n"
-                         "[pos] Canvas/Bar=1 2 3\n"
-                         "[field] Probe RunProbe.speed=1.5\n"
-                         "[field] Probe RunProbe.entries=[{\"node\":\"Canvas/#1\",\"weight\":0.25},{\"node\":null,\"weight\":2}]\n"
-                         "[field] Probe RunProbe.target=\"Canvas/Title\"\n"
-                         "[field] Other RunProbe.target=null\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find(
+            "[current] Main\n"
+            "[timescale] 1\n"
+            "[text] Canvas/Title=Hello\\nworld \\\\ end\n"
+            "[active] Canvas/Off=false\n"
+            "[fill] Canvas/Bar=0.1\n"
+            "[pos] Canvas/Bar=1 2 3\n"
+            "[field] Probe RunProbe.speed=1.5\n"
+            "[field] Probe RunProbe.entries=[{\"node\":\"Canvas/#1\",\"weight\":0.25},{\"node\":null,\"weight\":2}]\n"
+            "[field] Probe RunProbe.target=\"Canvas/Title\"\n"
+            "[field] Other RunProbe.target=null\n"),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.err.find("-:11: no Text at \"Canvas/#5\""), std::string::npos) << r.err;
 }
 
 TEST_F(RunnerTest, WaitRunsCeilOfSecondsTimesFps) {
-    RunResult r = Run("wait 0.5\nprint field Probe RunProbe.updates\nframes 3\nwait 0.01\nprint field Probe RunProbe.updates\nwait 0\n"
-                      "expect field Probe RunProbe.updates 34\n");
+    RunResult r =
+        Run("wait 0.5\nprint field Probe RunProbe.updates\nframes 3\nwait 0.01\nprint field Probe "
+            "RunProbe.updates\nwait 0\n"
+            "expect field Probe RunProbe.updates 34\n");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("RunProbe.updates=30\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("RunProbe.updates=34\n"), std::string::npos) << r.out;
 }
 
 TEST_F(RunnerTest, TopPrefLinesRunBeforeTheScenesAreCreated) {
-    RunResult r = Run("# prepare\n\npref set TotalCoin 7\npref setf Volume 0.5\npref print Volume\nprint scene\npref set TotalCoin 9\n"
-                      "pref print TotalCoin\npref print Nothing\n");
+    RunResult r =
+        Run("# prepare\n\npref set TotalCoin 7\npref setf Volume 0.5\npref print Volume\nprint scene\npref set "
+            "TotalCoin 9\n"
+            "pref print TotalCoin\npref print Nothing\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("[pref] Volume=0.5\n[scene] Main\n[log] awake coins=7\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("[pref] TotalCoin=9\n[pref] Nothing missing\n"), std::string::npos) << r.out;
 }
 
 TEST_F(RunnerTest, ComponentPaths) {
-    RunResult r = Run(
-        "print pos @RunProbe#0\n"
-        "print text @RunProbe#0.target\n"
-        "print fill @RunProbe#0.entries[0].node\n"
-        "print active @RunProbe#0.target/..\n");
+    RunResult r =
+        Run("print pos @RunProbe#0\n"
+            "print text @RunProbe#0.target\n"
+            "print fill @RunProbe#0.entries[0].node\n"
+            "print active @RunProbe#0.target/..\n");
     EXPECT_NE(r.out.find("[pos] @RunProbe#0=10 0 0\n[text] @RunProbe#0.target=Hello\\nworld \\\\ end\n"
                          "[fill] @RunProbe#0.entries[0].node=0.1\n"),
               std::string::npos)
@@ -255,22 +264,23 @@ TEST_F(RunnerTest, ComponentPaths) {
 
     RunResult several = Run("print pos @RunProbe\n");
     EXPECT_EQ(several.code, 2);
-    EXPECT_NE(several.err.find("-:1: unknown path \"@RunProbe\": 2 components RunProbe"), std::string::npos) << several.err;
+    EXPECT_NE(several.err.find("-:1: unknown path \"@RunProbe\": 2 components RunProbe"), std::string::npos)
+        << several.err;
 }
 
 TEST_F(RunnerTest, ExpectFailuresAreReportedAndSetExitOne) {
-    RunResult r = Run(
-        "expect scene Main\n"
-        "expect scene Second\n"
-        "expect text Canvas/Title \"Hello\\nworld \\\\\\\\ end\"\n"
-        "expect fill Canvas/Bar 0.10001\n"
-        "expect field Probe RunProbe.message \"hello\"\n"
-        "expect pref TotalCoin missing\n"
-        "expect pref TotalCoin 0\n"
-        "tap Canvas/Ok\n"
-        "expect log \"clicked\"\n"
-        "expect log \"clicked\"\n"
-        "expect noline \"[log] clicked\"\n");
+    RunResult r =
+        Run("expect scene Main\n"
+            "expect scene Second\n"
+            "expect text Canvas/Title \"Hello\\nworld \\\\\\\\ end\"\n"
+            "expect fill Canvas/Bar 0.10001\n"
+            "expect field Probe RunProbe.message \"hello\"\n"
+            "expect pref TotalCoin missing\n"
+            "expect pref TotalCoin 0\n"
+            "tap Canvas/Ok\n"
+            "expect log \"clicked\"\n"
+            "expect log \"clicked\"\n"
+            "expect noline \"[log] clicked\"\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.out.find("[fail] 2: expected Second, got Main\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("[fail] 3:"), std::string::npos) << r.out;
@@ -291,8 +301,9 @@ TEST_F(RunnerTest, TapsThatDoNothingSayWhy) {
 }
 
 TEST_F(RunnerTest, CallsTypedOperationsAndReportsTheirFaults) {
-    RunResult r = Run("call Probe RunProbe.Add 5\ncall Probe RunProbe.Boom\ncall Probe RunProbe.Say \"two words\"\n"
-                      "expect field Probe RunProbe.updates 5\n");
+    RunResult r =
+        Run("call Probe RunProbe.Add 5\ncall Probe RunProbe.Boom\ncall Probe RunProbe.Say \"two words\"\n"
+            "expect field Probe RunProbe.updates 5\n");
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_NE(r.out.find("[error] RunProbe.Boom: child 99 of \"Probe\" does not exist (it has 1)\n[log] two words\n"),
               std::string::npos)
@@ -303,11 +314,14 @@ TEST_F(RunnerTest, CallsTypedOperationsAndReportsTheirFaults) {
 }
 
 TEST_F(RunnerTest, LoadsCompleteBeforeTheNextLineAndQuitEndsTheRun) {
-    RunResult r = Run("call Probe RunProbe.Go Second\nprint scene\nload 0\nload Main\nprint scene\ncall Probe RunProbe.Quit\n"
-                      "print scene\n");
+    RunResult r =
+        Run("call Probe RunProbe.Go Second\nprint scene\nload 0\nload Main\nprint scene\ncall Probe RunProbe.Quit\n"
+            "print scene\n");
     EXPECT_EQ(r.code, 0);
-    EXPECT_NE(r.out.find("[log] still in Main\n[scene] Second\n[current] Second\n[scene] Main\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("[scene] Main\n[log] awake coins=0\n[log] awake coins=0\n[current] Main\n[quit]\n"), std::string::npos)
+    EXPECT_NE(r.out.find("[log] still in Main\n[scene] Second\n[current] Second\n[scene] Main\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("[scene] Main\n[log] awake coins=0\n[log] awake coins=0\n[current] Main\n[quit]\n"),
+              std::string::npos)
         << r.out;
     EXPECT_EQ(r.out.rfind("[current]"), r.out.find("[current] Main")) << "nothing runs after the game quit:\n" << r.out;
 }
@@ -333,8 +347,7 @@ TEST_P(RunnerSyntaxTest, IsRefusedBeforeAnythingRuns) {
 INSTANTIATE_TEST_SUITE_P(
     Errors, RunnerSyntaxTest,
     ::testing::Values(
-        SyntaxCase{"jump 3\n", "-:2: unknown command \"jump\""},
-        SyntaxCase{"wait soon\n", "-:2: bad number for wait"},
+        SyntaxCase{"jump 3\n", "-:2: unknown command \"jump\""}, SyntaxCase{"wait soon\n", "-:2: bad number for wait"},
         SyntaxCase{"wait\n", "-:2: usage: wait SECONDS"},
         SyntaxCase{"print text \"Canvas/Title\n", "-:2: unterminated quoted token"},
         SyntaxCase{"print field Probe Nope.x\n", "-:2: unknown component type \"Nope\""},
@@ -353,16 +366,19 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"face Probe 1 2\n", "-:2: usage: face PATH X Y Z | face PATH PATH\n"},
         SyntaxCase{"expect log a b\n", "-:2: usage: expect line|noline|log|nolog \"TEXT\"\n"},
         SyntaxCase{"expect\n",
-                   "-:2: usage: expect pref|scene|timescale|text|active|fill|field|static|material|line|noline|log|nolog ...\n"},
+                   "-:2: usage: expect "
+                   "pref|scene|timescale|text|active|fill|field|static|material|line|noline|log|nolog ...\n"},
         SyntaxCase{"ads rewarded maybe\n", "-:2: usage: ads rewarded ready|none\n"},
         SyntaxCase{"ads\n", "-:2: usage: ads fill|rewarded|delay|fail|watch|close|location ...\n"},
-        SyntaxCase{"ads fill banners on\n", "-:2: unknown ad kind \"banners\": expected banner, rectangle, "
-                                            "interstitial, rewarded, native or location\n"},
+        SyntaxCase{"ads fill banners on\n",
+                   "-:2: unknown ad kind \"banners\": expected banner, rectangle, "
+                   "interstitial, rewarded, native or location\n"},
         SyntaxCase{"ads fill banner yes\n", "-:2: usage: ads fill KIND on|off\n"},
         SyntaxCase{"ads delay -1\n", "-:2: ads delay takes seconds of 0 or more\n"},
-        SyntaxCase{"ads fail location \"No fill\"\n", "-:2: a location load fails with one of Internal, NoConnection, "
-                                                       "NetworkFailure, NoAdFound, NotInitialized, TooManyRequests, "
-                                                       "found \"No fill\"\n"},
+        SyntaxCase{"ads fail location \"No fill\"\n",
+                   "-:2: a location load fails with one of Internal, NoConnection, "
+                   "NetworkFailure, NoAdFound, NotInitialized, TooManyRequests, "
+                   "found \"No fill\"\n"},
         SyntaxCase{"ads watch half\n", "-:2: usage: ads watch complete|close|twice\n"},
         SyntaxCase{"ads close now\n", "-:2: usage: ads close\n"},
         SyntaxCase{"ads location init maybe\n", "-:2: usage: ads location init on|off\n"},
@@ -400,12 +416,12 @@ INSTANTIATE_TEST_SUITE_P(DeepJson, RunnerSyntaxTest,
                                                       "-:2: the value nests deeper than 256 levels"}));
 
 TEST_F(RunnerTest, InputLinesSetWhatTheNextFramesRead) {
-    RunResult r = Run(
-        "key press Space\nframes 3\n"
-        "axis Horizontal 0.5\ntouch began 40 0 2\nframes 2\n"
-        "touch moved 60 0 2\nmouse down 1\nframes 1\n"
-        "touch ended 60 0 2\naxis Horizontal 0\nframes 2\n"
-        "link Pad terms\n");
+    RunResult r =
+        Run("key press Space\nframes 3\n"
+            "axis Horizontal 0.5\ntouch began 40 0 2\nframes 2\n"
+            "touch moved 60 0 2\nmouse down 1\nframes 1\n"
+            "touch ended 60 0 2\naxis Horizontal 0\nframes 2\n"
+            "link Pad terms\n");
     EXPECT_EQ(r.code, 0) << r.err;
     // Phases: 0 began, 1 moved, 2 stationary, 3 ended.
     EXPECT_NE(r.out.find("[log] frame down held\n[log] frame up\n"
@@ -421,8 +437,10 @@ TEST_F(RunnerTest, ClicksPressWhatTheHitTestFindsInTheNextFramesInputStep) {
     dir.Write("build.json", R"({"boot": "Boot.json", "scenes": ["Main"]})");
     auto button = [](const std::string& name, const std::string& rect, const std::string& calls) {
         return R"({"name": ")" + name + R"(", "components": [
-            {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": )" + rect + R"(},
-            {"type": "Button", "onClick": [)" + calls + "]}]}";
+            {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": )" +
+               rect + R"(},
+            {"type": "Button", "onClick": [)" +
+               calls + "]}]}";
     };
     auto say = [](const std::string& probe, const std::string& text) {
         return R"({"target": ")" + probe + R"(", "component": "RunProbe", "op": "Say", "args": [")" + text + R"("]})";
@@ -430,18 +448,24 @@ TEST_F(RunnerTest, ClicksPressWhatTheHitTestFindsInTheNextFramesInputStep) {
     dir.Write("Boot.json", R"({"nodes": [
         {"name": "BootProbe", "components": [{"type": "RunProbe"}]},
         {"name": "BootCanvas", "components": [{"type": "Canvas"}], "children": [
-            )" + button("Offer", "[500, 500, 600, 600]", say("BootProbe", "offer")) + R"(
+            )" + button("Offer", "[500, 500, 600, 600]", say("BootProbe", "offer")) +
+                               R"(
         ]}]})");
-    dir.Write("Main.json", R"({"nodes": [
+    dir.Write("Main.json",
+              R"({"nodes": [
         {"name": "Probe", "components": [{"type": "RunProbe"}]},
         {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
-            )" + button("Left", "[0, 0, 200, 100]",
-                        say("Probe", "left") + R"(, {"target": "Canvas/Panel", "component": "Node", "op": "SetActive",
-                                                     "args": [false]})") + R"(,
-            )" + button("Under", "[600, 300, 700, 400]", say("Probe", "under")) + R"(,
+            )" +
+                  button("Left", "[0, 0, 200, 100]",
+                         say("Probe", "left") + R"(, {"target": "Canvas/Panel", "component": "Node", "op": "SetActive",
+                                                     "args": [false]})") +
+                  R"(,
+            )" + button("Under", "[600, 300, 700, 400]", say("Probe", "under")) +
+                  R"(,
             {"name": "Panel", "components": [
                 {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [400, 200, 900, 500]}, {"type": "Image"}]},
-            )" + button("UnderOffer", "[500, 500, 600, 600]", say("Probe", "under offer")) + R"(
+            )" + button("UnderOffer", "[500, 500, 600, 600]", say("Probe", "under offer")) +
+                  R"(
         ]}]})");
     RunResult r = RunScript(dir.path,
                             "click 650 350\n"
@@ -465,13 +489,15 @@ TEST_F(RunnerTest, ClicksPressWhatTheHitTestFindsInTheNextFramesInputStep) {
 }
 
 TEST_F(RunnerTest, MoveAndFaceActInWorldSpace) {
-    RunResult r = Run("move Canvas/Bar 0 0 -3\nprint pos Canvas/Bar\nmove Probe 0 0 0\nface Probe 5 0 0\nprint pos Probe/Nose\n"
-                      "face Probe Canvas/Bar\nprint pos Probe/Nose\n");
+    RunResult r =
+        Run("move Canvas/Bar 0 0 -3\nprint pos Canvas/Bar\nmove Probe 0 0 0\nface Probe 5 0 0\nprint pos Probe/Nose\n"
+            "face Probe Canvas/Bar\nprint pos Probe/Nose\n");
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("[pos] Canvas/Bar=0 0 -3\n"), std::string::npos) << r.out;
     // The nose sits one unit ahead of the probe, so it shows where the probe faces.
     std::vector<engine::Vec3> noses;
-    for (size_t at = r.out.find("[pos] Probe/Nose="); at != std::string::npos; at = r.out.find("[pos] Probe/Nose=", at + 1)) {
+    for (size_t at = r.out.find("[pos] Probe/Nose="); at != std::string::npos;
+         at = r.out.find("[pos] Probe/Nose=", at + 1)) {
         std::istringstream in(r.out.substr(at + 17));
         engine::Vec3 v;
         in >> v.x >> v.y >> v.z;
@@ -488,7 +514,8 @@ TEST_F(RunnerTest, MoveAndFaceActInWorldSpace) {
 TEST_F(RunnerTest, UnknownPathIsAScriptErrorNamingTheLine) {
     RunResult r = Run("print scene\nprint active Canvas/Nope\nprint scene\n");
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("-:2: unknown path \"Canvas/Nope\": no child \"Nope\" under \"Canvas\""), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("-:2: unknown path \"Canvas/Nope\": no child \"Nope\" under \"Canvas\""), std::string::npos)
+        << r.err;
     EXPECT_EQ(r.out.substr(r.out.find("[current]")), "[current] Main\n");
 }
 

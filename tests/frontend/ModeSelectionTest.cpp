@@ -26,7 +26,8 @@ TEST_F(ModeSelectionTest, OpeningClearsTheBaseMissionChoiceAndPreloadsTheSelecti
     OpenModes();
     const std::vector<std::string> calls = adcalls::Of(run.Since(0));
     EXPECT_EQ(run.Prefs().GetInt("BaseMission", -1), 0);
-    const std::string preload = "[sdk] AdSdk interstitial Create \"" + MediationSettings::interOnSelectionAdUnitId + "\"";
+    const std::string preload =
+        "[sdk] AdSdk interstitial Create \"" + MediationSettings::interOnSelectionAdUnitId + "\"";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), preload), 1);
     EXPECT_EQ(run.Text(kMode + "/Coins/Amount"), "77");
     run.Prefs().SetInt("TotalCoin", 78);

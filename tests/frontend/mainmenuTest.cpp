@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "helpers/FrontRun.h"
-#include "tests/ads/AdCalls.h"
 #include "platform/engine/Input.h"
+#include "tests/ads/AdCalls.h"
 
 namespace {
 
@@ -38,9 +38,8 @@ class mainmenuTest : public ::testing::Test {
 };
 
 TEST_F(mainmenuTest, OpensWithTheBalanceTheBannerAndTheExitInterstitialLoading) {
-    EXPECT_EQ(SceneAdCalls(run.Since(0), "Main_Menu"),
-              adcalls::RequestInterstitial(M::interOnAppExitAdUnitId, false) + adcalls::RequestBanner(false) +
-                  adcalls::Banner(true));
+    EXPECT_EQ(SceneAdCalls(run.Since(0), "Main_Menu"), adcalls::RequestInterstitial(M::interOnAppExitAdUnitId, false) +
+                                                           adcalls::RequestBanner(false) + adcalls::Banner(true));
     EXPECT_EQ(run.Text("Canvas/MainPanel/CoinsBtn/Amount"), "1234");
     // Written once: the label does not follow the store.
     run.Prefs().SetInt("TotalCoin", 5);

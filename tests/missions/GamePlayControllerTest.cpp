@@ -12,13 +12,13 @@
 #include "ads/MediationSettings.h"
 #include "ads/RewardedHandler.h"
 #include "helpers/GameRun.h"
-#include "tests/app/RunHarness.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Widgets.h"
 #include "platform/kits/MiniMapKit.h"
 #include "platform/kits/TankKit.h"
 #include "platform/sdk/AnalyticsService.h"
 #include "state/GlobalClass.h"
+#include "tests/app/RunHarness.h"
 
 namespace {
 
@@ -94,7 +94,6 @@ class GamePlayControllerTest : public ::testing::Test {
     GameRun run;
 };
 
-
 TEST_F(GamePlayControllerTest, SceneFilesStartAsAPlayerExpects) {
     // Read before any creation: the file itself, not what the controller made of it.
     const engine::SceneDesc& mission = GameRun::Library().At(GameRun::Library().IndexOf("Mission"));
@@ -104,14 +103,16 @@ TEST_F(GamePlayControllerTest, SceneFilesStartAsAPlayerExpects) {
     for (size_t i = 1; i < gpc.Rewards.size(); ++i) EXPECT_GT(gpc.Rewards[i], gpc.Rewards[i - 1]) << i;
     ASSERT_EQ(gpc.levelObjects->ChildCount(), 20u);
     for (size_t i = 1; i < 20; ++i)
-        EXPECT_NE(gpc.levelObjects->Child(i).ChildCount(), gpc.levelObjects->Child(i - 1).ChildCount()) << "level " << i + 1;
+        EXPECT_NE(gpc.levelObjects->Child(i).ChildCount(), gpc.levelObjects->Child(i - 1).ChildCount())
+            << "level " << i + 1;
     ASSERT_EQ(gpc.All_Players.size(), 5u) << "one entry per garage tank";
     for (const auto& root : mission.roots) {
         if (root.name != "Players") continue;
         for (const auto& tank : root.children) EXPECT_FALSE(tank.active) << tank.name;
     }
-    for (const std::string& path : {kSuccess, kFail, kPanels + "/Pause", kExtra, kDoubleCoin, std::string("Environment/SkyDome"),
-                                    std::string("Environment/SnowParticle"), std::string("Environment/snowMesh")})
+    for (const std::string& path :
+         {kSuccess, kFail, kPanels + "/Pause", kExtra, kDoubleCoin, std::string("Environment/SkyDome"),
+          std::string("Environment/SnowParticle"), std::string("Environment/snowMesh")})
         EXPECT_FALSE(run.Active(path)) << path;
     EXPECT_TRUE(run.Active("Environment/desertmesh"));
     EXPECT_EQ(gpc.allPanels->ChildCount(), 4u);
@@ -220,7 +221,8 @@ TEST_F(GamePlayControllerTest, SetLevelForcesTheSavedLevelBeforeItIsLogged) {
     auto prefs = store::PrefStore::OpenInMemory();
     prefs->SetInt("LevelNo", 3);
     Lines lines;
-    engine::Engine eng({.scenes = library.get(), .prefs = prefs.get(), .output = [&](const std::string& l) { lines.push_back(l); }});
+    engine::Engine eng(
+        {.scenes = library.get(), .prefs = prefs.get(), .output = [&](const std::string& l) { lines.push_back(l); }});
     eng.Boot("Mission");
     EXPECT_EQ(prefs->GetInt("LevelNo"), 12);
     EXPECT_EQ(GamePlayController::Instance->lvlNo, 12);
@@ -260,12 +262,12 @@ TEST_F(GamePlayControllerTest, BadSavedIndexesAreReportedAndTheGameGoesOn) {
     }
 }
 
-
 TEST_F(GamePlayControllerTest, LevelZeroIsRepairedWithAReload) {
     run.Boot("Mission");
     EXPECT_EQ(run.Prefs().GetInt("LevelNo"), 1);
     EXPECT_EQ(run.Count("[scene] Mission"), 2u);
-    const Lines logs{"[log] Level is________________________________0", "[log] Level is________________________________1"};
+    const Lines logs{"[log] Level is________________________________0",
+                     "[log] Level is________________________________1"};
     EXPECT_EQ(run.Since(0, "[log] Level is"), logs);
     EXPECT_EQ(Gpc().lvlNo, 1);
     EXPECT_EQ(GlobalClass::TotalEnemies, int(Gpc().levelObjects->Child(0).ChildCount()));
@@ -323,7 +325,6 @@ TEST_F(GamePlayControllerTest, MapOutsideMissionCentresOnTheControllersTank) {
     EXPECT_EQ(run.At("MiniMap/Map").GetComponent<MiniMapKit::MapController>()->player.Get(), &run.At("Players/Tank_2"));
 }
 
-
 TEST_F(GamePlayControllerTest, CampaignWinPaysAndOpensOnlyFromTheHighestLevel) {
     struct Case {
         int level, open, openAfter;
@@ -356,7 +357,8 @@ TEST_F(GamePlayControllerTest, WinAsksForItsAdsInOrderThenReportsCompletion) {
     expected.push_back("[analytics] progression Complete Level_3_Completed");
     EXPECT_EQ(AdCalls(run.Since(mark)), expected);
     ASSERT_EQ(Events().size(), 1u);
-    EXPECT_EQ(Events()[0], (AnalyticsService::Event{AnalyticsService::Kind::Progression, Status::Complete, "Level_3_Completed"}));
+    EXPECT_EQ(Events()[0],
+              (AnalyticsService::Event{AnalyticsService::Kind::Progression, Status::Complete, "Level_3_Completed"}));
 }
 
 TEST_F(GamePlayControllerTest, ExtraPanelOnlyAfterItsLevels) {
@@ -375,7 +377,8 @@ TEST_F(GamePlayControllerTest, DoubleCoinButtonOnlyWhenAVideoIsReadyAtTheWin) {
     struct Case {
         bool readyAtWin, readyLater, shown;
     };
-    for (Case c : {Case{true, true, true}, Case{false, false, false}, Case{false, true, false}, Case{true, false, true}}) {
+    for (Case c :
+         {Case{true, true, true}, Case{false, false, false}, Case{false, true, false}, Case{true, false, true}}) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 4);
         r.Boot("Mission");
@@ -423,13 +426,13 @@ TEST_F(GamePlayControllerTest, CoinCounterWrapsAt32Bits) {
     EXPECT_EQ(run.Prefs().GetInt("TotalCoin"), INT_MIN + reward - 51);
 }
 
-
 TEST_F(GamePlayControllerTest, BaseMissionWinPaysByIndexAndOpensOnlyFromTheHighest) {
     struct Case {
         int selected, opened, openedAfter, reward;
     };
     // The last mission (4) opens nothing further: there is no sixth.
-    for (Case c : {Case{2, 2, 3, 600}, Case{2, 3, 3, 600}, Case{0, 0, 1, 200}, Case{4, 4, 4, 1000}, Case{1, 0, 0, 400}}) {
+    for (Case c :
+         {Case{2, 2, 3, 600}, Case{2, 3, 3, 600}, Case{0, 0, 1, 200}, Case{4, 4, 4, 1000}, Case{1, 0, 0, 400}}) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 2);  // not read in base missions
         r.Prefs().SetInt("LevelOpen", 0);
@@ -443,8 +446,8 @@ TEST_F(GamePlayControllerTest, BaseMissionWinPaysByIndexAndOpensOnlyFromTheHighe
         EXPECT_EQ(gpc.MissionReward, c.reward);
         EXPECT_EQ(r.Prefs().GetInt("TotalCoin"), 50 + c.reward);
         EXPECT_EQ(r.Prefs().GetInt("LevelOpen"), 0);
-        EXPECT_EQ(gpc.successtext->text,
-                  "Congratulations You Have Completed This Mission. You Got " + std::to_string(c.reward) + " Coins Reward");
+        EXPECT_EQ(gpc.successtext->text, "Congratulations You Have Completed This Mission. You Got " +
+                                             std::to_string(c.reward) + " Coins Reward");
         EXPECT_TRUE(r.Active(kSuccess));
         EXPECT_FALSE(r.Active(kExtra));
         EXPECT_EQ(r.Engine().clock.TimeScale(), 0.0f);
@@ -467,7 +470,6 @@ TEST_F(GamePlayControllerTest, BaseMissionDoubleRewardUsesTheLevelWording) {
     EXPECT_EQ(Success(), LevelText(1200));
 }
 
-
 TEST_F(GamePlayControllerTest, FailedShowsTheMessageAsksForAdsAndReports) {
     BootCampaign(12);
     size_t mark = run.Mark();
@@ -483,7 +485,8 @@ TEST_F(GamePlayControllerTest, FailedShowsTheMessageAsksForAdsAndReports) {
     EXPECT_FALSE(ListenerOn());
     EXPECT_EQ(run.Engine().clock.TimeScale(), 0.0f);
     ASSERT_EQ(Events().size(), 1u);
-    EXPECT_EQ(Events()[0], (AnalyticsService::Event{AnalyticsService::Kind::Progression, Status::Fail, "Level_12Failed"}));
+    EXPECT_EQ(Events()[0],
+              (AnalyticsService::Event{AnalyticsService::Kind::Progression, Status::Fail, "Level_12Failed"}));
 }
 
 TEST_F(GamePlayControllerTest, BaseMissionFailureCarriesLevelZero) {
@@ -540,13 +543,13 @@ TEST_F(GamePlayControllerTest, DescribeListsTheDataModelAndOperations) {
         if (f.configured) configured.push_back(f.name);
     }
     for (const auto& o : cls->ops) ops.push_back(o.name);
-    const Lines expectedFields{"enabled", "lvlNo", "unLockedLvl", "allPanels", "levelObjects", "FailText", "successtext",
-                               "All_Players", "setLevelnbr", "SetLevel", "Player", "GameCamera", "Rewards",
-                               "selectedtank", "DoubleCoinBtn", "SkyDome", "SnowParticle", "snowMesh", "desertmesh",
-                               "MissionReward"};
-    const Lines expectedConfigured{"enabled", "allPanels", "levelObjects", "FailText", "successtext", "All_Players",
-                                   "setLevelnbr", "SetLevel", "GameCamera", "Rewards", "DoubleCoinBtn", "SkyDome",
-                                   "SnowParticle", "snowMesh", "desertmesh"};
+    const Lines expectedFields{"enabled",  "lvlNo",        "unLockedLvl", "allPanels",    "levelObjects",
+                               "FailText", "successtext",  "All_Players", "setLevelnbr",  "SetLevel",
+                               "Player",   "GameCamera",   "Rewards",     "selectedtank", "DoubleCoinBtn",
+                               "SkyDome",  "SnowParticle", "snowMesh",    "desertmesh",   "MissionReward"};
+    const Lines expectedConfigured{"enabled",       "allPanels",   "levelObjects", "FailText",   "successtext",
+                                   "All_Players",   "setLevelnbr", "SetLevel",     "GameCamera", "Rewards",
+                                   "DoubleCoinBtn", "SkyDome",     "SnowParticle", "snowMesh",   "desertmesh"};
     const Lines expectedOps{"Starter", "OnLevel", "LevWin", "Failed", "CallToFail", "RewardBtnPRessed", "DoubleReward"};
     EXPECT_EQ(fields, expectedFields);
     EXPECT_EQ(configured, expectedConfigured);

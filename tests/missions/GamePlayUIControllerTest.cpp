@@ -92,9 +92,8 @@ TEST_F(GamePlayUIControllerTest, PauseAndResumeFromTheirButtons) {
     ASSERT_TRUE(run.Tap(kPauseBtn));
     EXPECT_EQ(run.TimeScale(), 0.0f);
     EXPECT_TRUE(run.Active(kPause));
-    EXPECT_EQ(adcalls::Of(run.Since(mark)),
-              Lines{"[audio] Click"} + adcalls::ShowLocationInterstitial() + adcalls::HideBanner() +
-                  adcalls::Rectangle());
+    EXPECT_EQ(adcalls::Of(run.Since(mark)), Lines{"[audio] Click"} + adcalls::ShowLocationInterstitial() +
+                                                adcalls::HideBanner() + adcalls::Rectangle());
 
     mark = run.Mark();
     ASSERT_TRUE(run.Tap(kPause + "/ResumeBtn"));
@@ -152,7 +151,7 @@ TEST_F(GamePlayUIControllerTest, RestartInABaseMissionComesBackPausedBehindTheBr
 }
 
 TEST_F(GamePlayUIControllerTest, HomeButtonsRunTheClockAndLoadTheMainMenu) {
-    for (const std::string button : {kSuccess + "/HomeBtn", kFail + "/HomeBtn", kPause + "/HomeBtn"}) {
+    for (const std::string& button : {kSuccess + "/HomeBtn", kFail + "/HomeBtn", kPause + "/HomeBtn"}) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 2);
         r.Boot("Mission");

@@ -21,9 +21,8 @@ TEST_F(MovetoTargetTest, TheWalkerHeadsForTheGoalAtItsOwnSpeed) {
 }
 
 TEST_F(MovetoTargetTest, AWalkerWithoutAnAgentIsReported) {
-    AddScene(
-        "Field",
-        R"({"nodes": [{"name": "Goal"},
+    AddScene("Field",
+             R"({"nodes": [{"name": "Goal"},
             {"name": "Statue", "components": [{"type": "MovetoTarget", "goal": "Goal"}]}]})");
     Boot("Field");
     eng->Frames(2);

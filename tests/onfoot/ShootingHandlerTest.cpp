@@ -10,9 +10,9 @@
 #include "missions/GamePlayController.h"
 #include "missions/TimeController.h"
 #include "state/GlobalClass.h"
+#include "tests/ads/AdCalls.h"
 #include "tests/missions/helpers/GameRun.h"
 #include "tests/missions/helpers/SceneFixture.h"
-#include "tests/ads/AdCalls.h"
 
 namespace {
 

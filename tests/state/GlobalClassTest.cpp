@@ -18,14 +18,22 @@ TEST(GlobalClassTest, KeyStringsAreTheSavedFormat) {
         const char* key;
     };
     const Case cases[] = {
-        {GlobalClass::Bullets, "bullets"},           {GlobalClass::GuidedMissile, "guidedmissile"},
-        {GlobalClass::Missile, "missile"},           {GlobalClass::MiniRocket, "minirocket"},
-        {GlobalClass::Laser, "laser"},               {GlobalClass::Fuel, "fuel"},
-        {GlobalClass::TotalCash, "TotalCoin"},       {GlobalClass::LevelNo, "LevelNo"},
-        {GlobalClass::LevelOpen, "LevelOpen"},       {GlobalClass::SelectedTank, "SelectedTank"},
-        {GlobalClass::Mode, "Mode"},                 {GlobalClass::Tutorial, "tutorial"},
-        {GlobalClass::GP_Tutorial, "GP_Tutorial"},   {GlobalClass::Selected_Flag, "SlctdFlag"},
-        {GlobalClass::BaseMission, "BaseMission"},   {GlobalClass::OpenedMission, "OpenedMission"},
+        {GlobalClass::Bullets, "bullets"},
+        {GlobalClass::GuidedMissile, "guidedmissile"},
+        {GlobalClass::Missile, "missile"},
+        {GlobalClass::MiniRocket, "minirocket"},
+        {GlobalClass::Laser, "laser"},
+        {GlobalClass::Fuel, "fuel"},
+        {GlobalClass::TotalCash, "TotalCoin"},
+        {GlobalClass::LevelNo, "LevelNo"},
+        {GlobalClass::LevelOpen, "LevelOpen"},
+        {GlobalClass::SelectedTank, "SelectedTank"},
+        {GlobalClass::Mode, "Mode"},
+        {GlobalClass::Tutorial, "tutorial"},
+        {GlobalClass::GP_Tutorial, "GP_Tutorial"},
+        {GlobalClass::Selected_Flag, "SlctdFlag"},
+        {GlobalClass::BaseMission, "BaseMission"},
+        {GlobalClass::OpenedMission, "OpenedMission"},
         {GlobalClass::Selected_BaseMission, "SelectedBaseMission"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.field, c.key);
@@ -39,9 +47,9 @@ TEST(GlobalClassTest, KeyStringsAreTheSavedFormat) {
 TEST(GlobalClassTest, SupplyKindsNameTheirKeys) {
     using N = GlobalClass::Names;
     const std::vector<std::pair<N, const std::string*>> kinds{
-        {N::bullets, &GlobalClass::Bullets},       {N::guidedmissile, &GlobalClass::GuidedMissile},
-        {N::missile, &GlobalClass::Missile},       {N::minirocket, &GlobalClass::MiniRocket},
-        {N::laser, &GlobalClass::Laser},           {N::fuel, &GlobalClass::Fuel}};
+        {N::bullets, &GlobalClass::Bullets}, {N::guidedmissile, &GlobalClass::GuidedMissile},
+        {N::missile, &GlobalClass::Missile}, {N::minirocket, &GlobalClass::MiniRocket},
+        {N::laser, &GlobalClass::Laser},     {N::fuel, &GlobalClass::Fuel}};
     for (size_t i = 0; i < kinds.size(); ++i) {
         EXPECT_EQ(int(kinds[i].first), int(i));
         EXPECT_EQ(GlobalClass::KeyOf(kinds[i].first), *kinds[i].second);
@@ -59,7 +67,8 @@ TEST(GlobalClassTest, EmptyStoreReadsDefaultsAndReadingNeverWrites) {
     EXPECT_EQ(Keys::Read(*prefs, Keys::LevelNo), 0);
     EXPECT_EQ(Keys::Read(*prefs, Keys::TotalCoin), 0);
     EXPECT_EQ(Keys::ReadOwned(*prefs, "Pirate"), 0);
-    for (const char* key : {"Volume", "Tank2Skin", "LevelNo", "TotalCoin", "Pirate"}) EXPECT_FALSE(prefs->HasKey(key)) << key;
+    for (const char* key : {"Volume", "Tank2Skin", "LevelNo", "TotalCoin", "Pirate"})
+        EXPECT_FALSE(prefs->HasKey(key)) << key;
 
     prefs->SetInt("Tank2Skin", 3);
     prefs->SetFloat("Volume", 0.25f);
@@ -83,11 +92,30 @@ TEST(GlobalClassTest, DescribeListsEveryStaticInDeclaredOrder) {
     ASSERT_NE(cls, nullptr);
     std::vector<std::string> names;
     for (const auto& s : cls->statics) names.push_back(s.name);
-    const std::vector<std::string> expected{
-        "Bullets",     "GuidedMissile", "Missile",       "MiniRocket",           "Laser",          "Fuel",
-        "TotalCash",   "PickedItem",    "LevelNo",       "LevelOpen",            "SelectedTank",   "Mode",
-        "Tutorial",    "GP_Tutorial",   "Selected_Flag", "BaseMission",          "OpenedMission",  "EnemiesKilled",
-        "Selected_BaseMission", "Obj",  "CurrentItemName", "Cur_Item_Quantity",  "Cur_Enemy",      "TotalEnemies"};
+    const std::vector<std::string> expected{"Bullets",
+                                            "GuidedMissile",
+                                            "Missile",
+                                            "MiniRocket",
+                                            "Laser",
+                                            "Fuel",
+                                            "TotalCash",
+                                            "PickedItem",
+                                            "LevelNo",
+                                            "LevelOpen",
+                                            "SelectedTank",
+                                            "Mode",
+                                            "Tutorial",
+                                            "GP_Tutorial",
+                                            "Selected_Flag",
+                                            "BaseMission",
+                                            "OpenedMission",
+                                            "EnemiesKilled",
+                                            "Selected_BaseMission",
+                                            "Obj",
+                                            "CurrentItemName",
+                                            "Cur_Item_Quantity",
+                                            "Cur_Enemy",
+                                            "TotalEnemies"};
     EXPECT_EQ(names, expected);
 
     GlobalClass::Cur_Enemy = 4;

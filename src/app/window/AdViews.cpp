@@ -38,8 +38,11 @@ void AdViews::Collect(const engine::Engine& engine, std::vector<AdView>& out) {
             if (!view || !view->OnScreen()) continue;
             bool banner = view->Size() == AdSdk::AdSize::SmartBanner;
             UiRect rect = banner ? Placed(kW, kBannerHeight, view->Position()) : Placed(300, 250, view->Position());
-            out.push_back({banner ? AdView::Kind::Banner : AdView::Kind::Rectangle, rect,
-                           banner ? "Test ad: banner" : "Test ad: rectangle", view->Unit(), {}});
+            out.push_back({banner ? AdView::Kind::Banner : AdView::Kind::Rectangle,
+                           rect,
+                           banner ? "Test ad: banner" : "Test ad: rectangle",
+                           view->Unit(),
+                           {}});
         }
         if (const AdSdk::Ad* shown = sdk->FullScreenAd()) {
             if (shown->Id() != fullScreenId) {
@@ -52,8 +55,11 @@ void AdViews::Collect(const engine::Engine& engine, std::vector<AdView>& out) {
                 double left = std::ceil(sdk->rewardedTime - (now - fullScreenSince) - 1e-9);
                 detail = left > 0 ? "Reward in " + std::to_string(int(left)) + " s" : "Reward earned";
             }
-            out.push_back({rewarded ? AdView::Kind::Rewarded : AdView::Kind::Interstitial, {0, 0, kW, kH},
-                           rewarded ? "Test ad: rewarded video" : "Test ad: interstitial", detail, kClose});
+            out.push_back({rewarded ? AdView::Kind::Rewarded : AdView::Kind::Interstitial,
+                           {0, 0, kW, kH},
+                           rewarded ? "Test ad: rewarded video" : "Test ad: interstitial",
+                           detail,
+                           kClose});
         } else {
             fullScreenId = -1;
         }

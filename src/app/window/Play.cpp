@@ -117,8 +117,7 @@ class PlayHost final : public app::RunnerHost {
         bot.reset();
         backend.botPlaying = false;
         uint64_t frames = backend.FramesBegun() - botFrom;
-        if (recorder)
-            recorder->Replace(botEntry, "autoplay " + app::FormatDouble(double(frames) / 60), frames);
+        if (recorder) recorder->Replace(botEntry, "autoplay " + app::FormatDouble(double(frames) / 60), frames);
         err << "window: the bot stopped\n";
     }
 
@@ -207,7 +206,8 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
     if (!options.scriptFile.empty()) {
         std::error_code ec;
         if (std::filesystem::is_directory(options.scriptFile, ec)) {
-            ErrorLine(err, "steeldune play: --script " + options.scriptFile + " is a directory, expected a script file");
+            ErrorLine(err,
+                      "steeldune play: --script " + options.scriptFile + " is a directory, expected a script file");
             return 2;
         }
         std::ifstream in(options.scriptFile, std::ios::binary);
@@ -252,7 +252,9 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
 
     int code = 0;
     try {
-        Window window({.width = options.width, .height = options.height, .fullscreen = options.fullscreen,
+        Window window({.width = options.width,
+                       .height = options.height,
+                       .fullscreen = options.fullscreen,
                        .hidden = options.hidden});
         TextCache text(TextCache::FindFont());
         Renderer renderer(window.sdlRenderer, text, assets, err);
@@ -263,8 +265,8 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
         app::Output output(out);
         std::unique_ptr<Recorder> recorder;
         if (!options.recordFile.empty())
-            recorder = std::make_unique<Recorder>(
-                options.seed, options.scene.empty() ? library->At(0).name : options.scene);
+            recorder =
+                std::make_unique<Recorder>(options.seed, options.scene.empty() ? library->At(0).name : options.scene);
         backend.recorder = recorder.get();
         FrameStats stats(err, options.stats);
         try {

@@ -9,8 +9,8 @@
 namespace window {
 
 Recorder::Recorder(uint64_t seed, std::string scene) {
-    header = "# steeldune run --seed " + std::to_string(seed) + " --scene " + Token(scene) +
-             " --data EMPTY --script FILE\n";
+    header =
+        "# steeldune run --seed " + std::to_string(seed) + " --scene " + Token(scene) + " --data EMPTY --script FILE\n";
 }
 
 std::string Recorder::Token(std::string_view text) {

@@ -93,16 +93,26 @@ Color NamedColor(const std::string& name) {
         Color color;
     };
     static const Tone tones[] = {
-        {"dim", {0, 0, 0, 0.55f}},           {"shine", {1, 1, 1, 0.18f}},
-        {"pointer", {1, 0.85f, 0.2f, 0.6f}}, {"lock", {0.22f, 0.22f, 0.25f, 0.9f}},
-        {"green", {0.2f, 0.62f, 0.3f, 1}},   {"blue", {0.2f, 0.42f, 0.78f, 1}},
-        {"red", {0.8f, 0.2f, 0.18f, 1}},     {"grey", {0.45f, 0.46f, 0.48f, 1}},
-        {"gray", {0.45f, 0.46f, 0.48f, 1}},  {"yellow", {0.95f, 0.8f, 0.2f, 1}},
-        {"orange", {0.95f, 0.55f, 0.15f, 1}}, {"black", {0.06f, 0.06f, 0.07f, 1}},
-        {"white", {0.95f, 0.95f, 0.95f, 1}}, {"coin", {0.9f, 0.72f, 0.2f, 1}},
-        {"gold", {0.9f, 0.72f, 0.2f, 1}},    {"snow", {0.8f, 0.85f, 0.9f, 1}},
-        {"desert", {0.72f, 0.6f, 0.4f, 1}},  {"panel", {0.12f, 0.14f, 0.17f, 0.94f}},
-        {"background", {0.17f, 0.19f, 0.2f, 1}}, {"frame", {0.28f, 0.31f, 0.34f, 1}},
+        {"dim", {0, 0, 0, 0.55f}},
+        {"shine", {1, 1, 1, 0.18f}},
+        {"pointer", {1, 0.85f, 0.2f, 0.6f}},
+        {"lock", {0.22f, 0.22f, 0.25f, 0.9f}},
+        {"green", {0.2f, 0.62f, 0.3f, 1}},
+        {"blue", {0.2f, 0.42f, 0.78f, 1}},
+        {"red", {0.8f, 0.2f, 0.18f, 1}},
+        {"grey", {0.45f, 0.46f, 0.48f, 1}},
+        {"gray", {0.45f, 0.46f, 0.48f, 1}},
+        {"yellow", {0.95f, 0.8f, 0.2f, 1}},
+        {"orange", {0.95f, 0.55f, 0.15f, 1}},
+        {"black", {0.06f, 0.06f, 0.07f, 1}},
+        {"white", {0.95f, 0.95f, 0.95f, 1}},
+        {"coin", {0.9f, 0.72f, 0.2f, 1}},
+        {"gold", {0.9f, 0.72f, 0.2f, 1}},
+        {"snow", {0.8f, 0.85f, 0.9f, 1}},
+        {"desert", {0.72f, 0.6f, 0.4f, 1}},
+        {"panel", {0.12f, 0.14f, 0.17f, 0.94f}},
+        {"background", {0.17f, 0.19f, 0.2f, 1}},
+        {"frame", {0.28f, 0.31f, 0.34f, 1}},
     };
     for (const Tone& t : tones)
         if (has(t.word)) return t.color;
@@ -138,7 +148,8 @@ std::string StripLinks(const std::string& text, std::vector<LinkSpan>* links) {
             size_t close = text.find('>', i + 6);
             if (close != std::string::npos) {
                 std::string name = text.substr(i + 6, close - i - 6);
-                if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+                if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
+                    name = name.substr(1, name.size() - 2);
                 if (links) links->push_back({name, out.size(), out.size()});
                 open = name;
                 i = close + 1;
@@ -199,10 +210,10 @@ void Renderer::Scan(const engine::Node& node, size_t& order) {
         if (!c->IsAlive() || !c->IsEnabled()) continue;
         if (auto* r = dynamic_cast<const engine::MeshRenderer*>(c.get())) {
             engine::Vec3 p = node.WorldPosition(), s = node.WorldScale();
-            float half = std::fabs(s.y) * (r->mesh == engine::MeshShape::cylinder || r->mesh == engine::MeshShape::capsule
-                                               ? 1.0f
-                                           : r->mesh == engine::MeshShape::quad ? 0.0f
-                                                                                : 0.5f);
+            float half =
+                std::fabs(s.y) * (r->mesh == engine::MeshShape::cylinder || r->mesh == engine::MeshShape::capsule ? 1.0f
+                                  : r->mesh == engine::MeshShape::quad                                            ? 0.0f
+                                                                       : 0.5f);
             meshes.push_back({p.y + half, order++, &node, r});
         } else if (auto* map = dynamic_cast<const MiniMapKit::MapController*>(c.get())) {
             maps.push_back(map);
@@ -381,7 +392,8 @@ void Renderer::DrawImage(const engine::UiItem& item, const SDL_FRect& rect) {
     float hw = rect.w / 2, hh = rect.h / 2, cx = rect.x + hw, cy = rect.y + hh;
     auto edgePoint = [&](float angle) {
         float dx = std::sin(angle), dy = -std::cos(angle);
-        float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f, std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+        float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
+                           std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
         float x = cx + dx * t, y = cy + dy * t;
         return Vertex(x, y, color, rect.w > 0 ? (x - rect.x) / rect.w : 0, rect.h > 0 ? (y - rect.y) / rect.h : 0);
     };
@@ -406,8 +418,12 @@ void Renderer::DrawLabel(std::string_view label, int fontSize, const Color& colo
     if (!l) return;
     Flush();
     int column = alignment % 3, row = alignment / 3;
-    float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.w - float(l->width)) / 2 : rect.x + rect.w - float(l->width);
-    float y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.h - float(l->height)) / 2 : rect.y + rect.h - float(l->height);
+    float x = column == 0   ? rect.x
+              : column == 1 ? rect.x + (rect.w - float(l->width)) / 2
+                            : rect.x + rect.w - float(l->width);
+    float y = row == 0   ? rect.y
+              : row == 1 ? rect.y + (rect.h - float(l->height)) / 2
+                         : rect.y + rect.h - float(l->height);
     SDL_Color c = ToSdl(color, alpha);
     // A soft shadow keeps a label legible over any ground.
     float shadow = std::max(1.0f, float(pixelSize) / 18);
@@ -458,7 +474,8 @@ void Renderer::DrawOverlays(const engine::Engine& engine, const View& view) {
                         part.rect.Width() * s.scale, part.rect.Height() * s.scale};
             if (part.color.a > 0) Quad(r, ToSdl(part.color));
             if (drawText && !part.text.empty())
-                DrawLabel(part.text, part.fontSize, part.textColor, 1, int(engine::TextAnchor::MiddleCenter), r, s.scale);
+                DrawLabel(part.text, part.fontSize, part.textColor, 1, int(engine::TextAnchor::MiddleCenter), r,
+                          s.scale);
         }
     }
 }

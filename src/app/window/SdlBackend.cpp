@@ -60,7 +60,8 @@ Window::Window(const Options& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw WindowError("cannot start text rendering: " + why);
     }
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    Uint32 flags =
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdlWindow = SDL_CreateWindow("Steel Dune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                  options.height, flags);
@@ -200,7 +201,8 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             if (e.type == SDL_FINGERDOWN) {
                 if (it != fingers.end()) break;
                 int id = 0;
-                while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second.id == id; })) ++id;
+                while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second.id == id; }))
+                    ++id;
                 it = fingers.emplace(e.tfinger.fingerId, Finger{id, x, y}).first;
             } else if (it == fingers.end()) {
                 break;
@@ -211,7 +213,8 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
                                                                 : engine::TouchPhase::Ended;
             int id = it->second.id;
             input.QueueTouch(p, x, y, id);
-            Record(std::string("touch ") + phase + " " + Number(x) + " " + Number(y) + " " + std::to_string(id), frames);
+            Record(std::string("touch ") + phase + " " + Number(x) + " " + Number(y) + " " + std::to_string(id),
+                   frames);
             if (e.type == SDL_FINGERUP) {
                 bool tap = std::hypot(x - it->second.startX, y - it->second.startY) <= kTapSlop;
                 fingers.erase(it);
@@ -306,7 +309,8 @@ void SdlBackend::WhileCovered(const engine::Engine& eng) {
         }
         if (botPlaying) continue;
         float x = 0, y = 0;
-        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID) {
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT &&
+            e.button.which != SDL_TOUCH_MOUSEID) {
             ToReference(float(e.button.x), float(e.button.y), x, y);
             TapAd(x, y);
         } else if (e.type == SDL_FINGERUP) {

@@ -21,8 +21,8 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
-#include <stdexcept>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 

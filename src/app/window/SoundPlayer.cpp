@@ -17,8 +17,9 @@ constexpr size_t kMaxVoices = 24;
 // Only names that are plain file names are looked up as files.
 bool PlainName(const std::string& name) {
     if (name.empty() || name.size() > 100) return false;
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' '; });
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == ' ';
+    });
 }
 
 // A tone of its own for each clip: its pitch from its name, its length from the clip's (a loop
@@ -56,7 +57,8 @@ bool ReadWav(const std::filesystem::path& file, std::vector<float>& out, std::st
         why = SDL_GetError();
         return false;
     }
-    SDL_AudioStream* stream = SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, SoundPlayer::kRate);
+    SDL_AudioStream* stream =
+        SDL_NewAudioStream(spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 1, SoundPlayer::kRate);
     bool ok = stream && SDL_AudioStreamPut(stream, buffer, int(length)) == 0 && SDL_AudioStreamFlush(stream) == 0;
     if (ok) {
         out.resize(size_t(SDL_AudioStreamAvailable(stream)) / sizeof(float));
@@ -70,7 +72,8 @@ bool ReadWav(const std::filesystem::path& file, std::vector<float>& out, std::st
 
 }  // namespace
 
-SoundPlayer::SoundPlayer(std::filesystem::path assetsDir, std::ostream& err) : assetsDir(std::move(assetsDir)), err(err) {
+SoundPlayer::SoundPlayer(std::filesystem::path assetsDir, std::ostream& err)
+    : assetsDir(std::move(assetsDir)), err(err) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         err << "window: no sound: " << SDL_GetError() << '\n';
         return;
@@ -139,10 +142,12 @@ void SoundPlayer::SyncMusic(const engine::Engine& engine) {
 
     SDL_LockAudioDevice(device);
     std::erase_if(voices, [&](const Voice& v) {
-        return v.loop && std::none_of(sources.begin(), sources.end(), [&](const auto& s) { return s.first == v.source; });
+        return v.loop &&
+               std::none_of(sources.begin(), sources.end(), [&](const auto& s) { return s.first == v.source; });
     });
     for (size_t i = 0; i < sources.size(); ++i) {
-        auto it = std::find_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.source == sources[i].first; });
+        auto it =
+            std::find_if(voices.begin(), voices.end(), [&](const Voice& v) { return v.source == sources[i].first; });
         if (it == voices.end())
             voices.push_back({made[i], 0, sources[i].second, true, sources[i].first});
         else

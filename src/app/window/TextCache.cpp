@@ -84,8 +84,8 @@ const TextCache::Label* TextCache::Get(SDL_Renderer* renderer, std::string_view 
                                       : align == Align::Center ? TTF_WRAPPED_ALIGN_CENTER
                                                                : TTF_WRAPPED_ALIGN_RIGHT);
         std::string owned(text);
-        SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), SDL_Color{255, 255, 255, 255},
-                                                              Uint32(key.wrapWidth));
+        SDL_Surface* surface =
+            TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(key.wrapWidth));
         ++rasterised;
         if (surface) {
             label.texture = SDL_CreateTextureFromSurface(renderer, surface);

@@ -62,7 +62,9 @@ class TextCache {
     struct KeyHash {
         using is_transparent = void;
         size_t operator()(const KeyView& k) const noexcept;
-        size_t operator()(const Key& k) const noexcept { return (*this)(KeyView{k.text, k.pixelSize, k.wrapWidth, k.align}); }
+        size_t operator()(const Key& k) const noexcept {
+            return (*this)(KeyView{k.text, k.pixelSize, k.wrapWidth, k.align});
+        }
     };
     struct KeyEqual {
         using is_transparent = void;

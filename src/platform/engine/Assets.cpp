@@ -120,7 +120,8 @@ void Assets::Load(const json& j, const std::string& file, std::vector<LoadError>
     for (auto it = j.begin(); it != j.end(); ++it)
         if (it.key() != "clips" && it.key() != "textures" && it.key() != "sprites" && it.key() != "materials") {
             ReadContext::Scope s(ctx, it.key());
-            ctx.ErrorMessage("expected one of clips, textures, sprites, materials, found \"" + EscapeText(it.key()) + "\"");
+            ctx.ErrorMessage("expected one of clips, textures, sprites, materials, found \"" + EscapeText(it.key()) +
+                             "\"");
         }
     // Textures first: materials name them.
     for (std::string kind : {"clips", "textures", "sprites", "materials"}) {

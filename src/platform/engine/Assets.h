@@ -81,13 +81,21 @@ class Assets {
 };
 
 template <>
-inline const AudioClip* Assets::Find<AudioClip>(const std::string& n) const { return Clip(n); }
+inline const AudioClip* Assets::Find<AudioClip>(const std::string& n) const {
+    return Clip(n);
+}
 template <>
-inline const Texture* Assets::Find<Texture>(const std::string& n) const { return GetTexture(n); }
+inline const Texture* Assets::Find<Texture>(const std::string& n) const {
+    return GetTexture(n);
+}
 template <>
-inline const Sprite* Assets::Find<Sprite>(const std::string& n) const { return GetSprite(n); }
+inline const Sprite* Assets::Find<Sprite>(const std::string& n) const {
+    return GetSprite(n);
+}
 template <>
-inline const Material* Assets::Find<Material>(const std::string& n) const { return GetMaterial(n); }
+inline const Material* Assets::Find<Material>(const std::string& n) const {
+    return GetMaterial(n);
+}
 
 // A colour field of a component: [r, g, b] or [r, g, b, a], each from 0 to 1.
 template <>
@@ -122,7 +130,8 @@ struct AssetRef {
     A* asset = nullptr;
     explicit operator bool() const { return asset != nullptr; }
     A* operator->() const {
-        if (!asset) throw NullReferenceError(std::string("no ") + AssetKindName<std::remove_const_t<A>>::value + " set");
+        if (!asset)
+            throw NullReferenceError(std::string("no ") + AssetKindName<std::remove_const_t<A>>::value + " set");
         return asset;
     }
     const std::string& Name() const {

@@ -80,7 +80,9 @@ class ClassBuilder {
         FieldInfo f;
         f.name = std::move(name);
         f.type = &TypeOf<F>();
-        f.read = [address](Component*, const json& j, ReadContext& ctx) { return ValueTraits<F>::Read(j, *address, ctx); };
+        f.read = [address](Component*, const json& j, ReadContext& ctx) {
+            return ValueTraits<F>::Read(j, *address, ctx);
+        };
         f.write = [address](const Component*) { return ValueTraits<F>::Write(*address); };
         info.statics.push_back(std::move(f));
         return *this;
@@ -129,7 +131,9 @@ class ClassBuilder {
             std::tuple<std::decay_t<A>...> values;
             bool ok = ReadArgs(args, values, ctx, std::index_sequence_for<A...>{});
             if (!ok) return std::nullopt;
-            return BoundCall([fn, values](Component& c) { std::apply([&](const auto&... v) { (static_cast<T&>(c).*fn)(v...); }, values); });
+            return BoundCall([fn, values](Component& c) {
+                std::apply([&](const auto&... v) { (static_cast<T&>(c).*fn)(v...); }, values);
+            });
         };
         info.ops.push_back(std::move(op));
         return *this;

@@ -45,7 +45,8 @@ class Component : public Object {
     // then; dropped when the node is destroyed or the scene ends.
     template <class T>
     void Invoke(void (T::*op)(), double seconds) {
-        ScheduleCall(OpNameOf(Class(), op), [op](Component& c) { (static_cast<T&>(c).*op)(); }, seconds);
+        ScheduleCall(
+            OpNameOf(Class(), op), [op](Component& c) { (static_cast<T&>(c).*op)(); }, seconds);
     }
     // Starts a sequence now: it runs up to its first wait before this returns.
     void StartSequence(std::string_view name, Sequence sequence);

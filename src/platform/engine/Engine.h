@@ -72,7 +72,7 @@ struct EngineOptions {
     store::PrefStore* prefs = nullptr;
     uint64_t seed = 1;
     double fixedStep = 1.0 / 60.0;
-    OutputSink output;  // stdout when empty
+    OutputSink output;           // stdout when empty
     Backend* backend = nullptr;  // headless when empty; not owned
 };
 

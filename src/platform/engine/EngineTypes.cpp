@@ -104,7 +104,8 @@ void Animator::Update() {
     float before = stateTime;
     stateTime += Clock().DeltaTime();
     for (const auto& e : events)
-        if (e.state == state && (before < e.time || (before == 0 && e.time <= 0)) && stateTime >= e.time) e.call.Raise(*this, "events");
+        if (e.state == state && (before < e.time || (before == 0 && e.time <= 0)) && stateTime >= e.time)
+            e.call.Raise(*this, "events");
 }
 
 void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {
@@ -149,7 +150,8 @@ void NavAgent::PhysicsStep(float dt) {
     float dist = Length(to);
     if (dist <= stoppingDistance) return;
     float step = speed * dt;
-    Vec3 next = step >= dist - stoppingDistance ? pos + to * ((dist - stoppingDistance) / dist) : pos + to * (step / dist);
+    Vec3 next =
+        step >= dist - stoppingDistance ? pos + to * ((dist - stoppingDistance) / dist) : pos + to * (step / dist);
     GetNode().SetWorldPosition(next);
     GetNode().LookAt({destination.x, next.y, destination.z});
 }

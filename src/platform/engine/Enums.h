@@ -12,7 +12,9 @@
 namespace engine {
 
 template <class E>
-concept Enumeration = std::is_enum_v<E> && requires { EnumTraits<E>::members; };
+concept Enumeration = std::is_enum_v<E> && requires {
+    EnumTraits<E>::members;
+};
 
 template <Enumeration E>
 std::string_view EnumName(E value) {

@@ -26,9 +26,9 @@ void Hook::Raise(const Component& owner, std::string_view hookName) const {
         Component* target = c->target.Get();
         if (!target) {
             // A scene wired a call to something that is gone: say so, and run the rest.
-            owner.GetEngine().ReportFault(owner.TypeName(), hookName,
-                                          "call " + std::to_string(i) + " (" + c->type + "." + c->op +
-                                              ") has no target: it was destroyed");
+            owner.GetEngine().ReportFault(
+                owner.TypeName(), hookName,
+                "call " + std::to_string(i) + " (" + c->type + "." + c->op + ") has no target: it was destroyed");
             continue;
         }
         target->GetEngine().Guard(c->type, c->op, [&] { c->fn(*target); });
@@ -48,7 +48,8 @@ void Hook::RemoveListener(Component* owner, std::string_view label) {
 void StringEvent::Raise(const std::string& value) const {
     auto snapshot = listeners;
     for (const auto& l : snapshot)
-        if (Component* owner = l.owner.Get()) owner->GetEngine().Guard(owner->TypeName(), l.label, [&] { l.fn(value); });
+        if (Component* owner = l.owner.Get())
+            owner->GetEngine().Guard(owner->TypeName(), l.label, [&] { l.fn(value); });
 }
 
 void StringEvent::AddListener(Component* owner, std::string label, std::function<void(const std::string&)> fn) {
@@ -167,8 +168,8 @@ bool ValueTraits<Hook>::Read(const json& j, Hook& out, ReadContext& ctx) {
                     break;
                 }
             if (!call.target) {
-                ctx.ErrorMessage("expected a node with " + cls->name + ", found " + DescribeFound(e["target"]) + " without " +
-                                 cls->name);
+                ctx.ErrorMessage("expected a node with " + cls->name + ", found " + DescribeFound(e["target"]) +
+                                 " without " + cls->name);
                 ok = false;
                 continue;
             }
@@ -180,7 +181,8 @@ bool ValueTraits<Hook>::Read(const json& j, Hook& out, ReadContext& ctx) {
             if (!op) {
                 std::string names;
                 for (const auto& o : cls->ops) names += (names.empty() ? "" : ", ") + o.name;
-                ctx.Error("an operation of " + cls->name + (names.empty() ? " (it has none)" : " (" + names + ")"), e["op"]);
+                ctx.Error("an operation of " + cls->name + (names.empty() ? " (it has none)" : " (" + names + ")"),
+                          e["op"]);
                 ok = false;
                 continue;
             }

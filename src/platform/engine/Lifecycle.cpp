@@ -188,7 +188,8 @@ void Engine::FlushDestroys() {
         // A node whose ancestor is also going goes with it.
         bool ancestorGoing = false;
         for (Node* p = n->parent; p; p = p->parent)
-            if (std::find(pendingDestroy.begin(), pendingDestroy.end(), p) != pendingDestroy.end()) ancestorGoing = true;
+            if (std::find(pendingDestroy.begin(), pendingDestroy.end(), p) != pendingDestroy.end())
+                ancestorGoing = true;
         if (!ancestorGoing) graveyard.push_back(Detach(*n));
     }
     pendingDestroy.clear();

@@ -50,7 +50,9 @@ Physics::Physics() : impl(std::make_unique<Impl>()) {}
 Physics::~Physics() = default;
 
 void Collider::Describe(ClassBuilder<Collider>& c) {
-    c.Configured("isTrigger", &Collider::isTrigger).Configured("moving", &Collider::moving).Configured("center", &Collider::center);
+    c.Configured("isTrigger", &Collider::isTrigger)
+        .Configured("moving", &Collider::moving)
+        .Configured("center", &Collider::center);
 }
 
 void Collider::OnEnable() { GetEngine().physics.Add(*this); }
@@ -74,7 +76,8 @@ Shape BoxCollider::WorldShape() const {
     const Node& n = GetNode();
     Vec3 s = n.WorldScale();
     Vec3 half = Scale(size, s) * 0.5f;
-    return Box{n.WorldPosition() + n.WorldRotation().Rotate(Scale(s, center)), {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)}};
+    return Box{n.WorldPosition() + n.WorldRotation().Rotate(Scale(s, center)),
+               {std::fabs(half.x), std::fabs(half.y), std::fabs(half.z)}};
 }
 
 void Physics::Add(Collider& c) {

@@ -20,8 +20,11 @@ enum class MeshShape { box, cylinder, sphere, capsule, quad };
 template <>
 struct EnumTraits<MeshShape> {
     using E = MeshShape;
-    static constexpr std::array<std::pair<std::string_view, E>, 5> members{
-        {{"box", E::box}, {"cylinder", E::cylinder}, {"sphere", E::sphere}, {"capsule", E::capsule}, {"quad", E::quad}}};
+    static constexpr std::array<std::pair<std::string_view, E>, 5> members{{{"box", E::box},
+                                                                            {"cylinder", E::cylinder},
+                                                                            {"sphere", E::sphere},
+                                                                            {"capsule", E::capsule},
+                                                                            {"quad", E::quad}}};
 };
 
 class MeshRenderer : public Component {

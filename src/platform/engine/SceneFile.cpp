@@ -57,7 +57,8 @@ class SceneParser {
                 ctx.Error("an object {NAME: NODE}", templates);
             } else {
                 // Indexed once: looking a key up in the ordered JSON object is a linear search.
-                for (auto it = templates.begin(); it != templates.end(); ++it) templateJson.emplace(it.key(), &it.value());
+                for (auto it = templates.begin(); it != templates.end(); ++it)
+                    templateJson.emplace(it.key(), &it.value());
                 for (auto it = templates.begin(); it != templates.end(); ++it) {
                     bool broken = false;
                     Template(it.key(), 1, broken);
@@ -106,7 +107,8 @@ class SceneParser {
                     cycle += EscapeText(*it) + " -> ";
                     inCycle.insert(*it);
                 }
-                ctx.ErrorMessage("expected templates that do not contain themselves, found the cycle " + cycle + EscapeText(name));
+                ctx.ErrorMessage("expected templates that do not contain themselves, found the cycle " + cycle +
+                                 EscapeText(name));
             }
             return nullptr;
         }
@@ -138,19 +140,22 @@ class SceneParser {
     bool Exceeds(const Size& more, const std::string& copyOf) {
         std::string expected;
         if (total.nodes + more.nodes > kMaxSceneNodes)
-            expected = "a scene of at most " + std::to_string(kMaxSceneNodes) + " nodes once templates are expanded, found more";
+            expected = "a scene of at most " + std::to_string(kMaxSceneNodes) +
+                       " nodes once templates are expanded, found more";
         else if (total.values + more.values > kMaxSceneValues)
             expected = "a scene of at most " + std::to_string(kMaxSceneValues) +
                        " field values once templates are expanded, found more";
         else if (depth - 1 + more.depth > kMaxNodeDepth)
-            expected = "nodes nested at most " + std::to_string(kMaxNodeDepth) + " deep once templates are expanded, found deeper";
+            expected = "nodes nested at most " + std::to_string(kMaxNodeDepth) +
+                       " deep once templates are expanded, found deeper";
         if (expected.empty()) {
             total.nodes += more.nodes;
             total.values += more.values;
             return false;
         }
         if (!expansionStopped)
-            ctx.ErrorMessage("expected " + expected + (copyOf.empty() ? std::string() : " at this copy of " + Quoted(copyOf)));
+            ctx.ErrorMessage("expected " + expected +
+                             (copyOf.empty() ? std::string() : " at this copy of " + Quoted(copyOf)));
         expansionStopped = true;
         return true;
     }
@@ -165,13 +170,15 @@ class SceneParser {
         if (Exceeds({0, 0, 1}, "")) return false;
         int before = ctx.errorCount;
         bool ok = true;
-        static const std::set<std::string> keys{"name",     "tag",        "active",   "position", "rotation",
-                                                "scale",    "components", "children", "template", "fields"};
+        static const std::set<std::string> keys{"name",  "tag",        "active",   "position", "rotation",
+                                                "scale", "components", "children", "template", "fields"};
         for (auto it = j.begin(); it != j.end(); ++it)
             if (!keys.count(it.key())) {
                 ReadContext::Scope s(ctx, it.key());
-                ctx.ErrorMessage("expected a node key (name, tag, active, position, rotation, scale, components, children, "
-                                 "template, fields), found " + Quoted(it.key()));
+                ctx.ErrorMessage(
+                    "expected a node key (name, tag, active, position, rotation, scale, components, children, "
+                    "template, fields), found " +
+                    Quoted(it.key()));
             }
         bool fromTemplate = j.contains("template");
         if (fromTemplate) {
@@ -299,7 +306,8 @@ class SceneParser {
             ctx.ErrorMessage("expected a configured field of " + cls.name + " (" + list + "), found " + Quoted(name) +
                              ", which is run-time state");
         else
-            ctx.ErrorMessage("expected a configured field of " + cls.name + " (" + list + "), found unknown field " + Quoted(name));
+            ctx.ErrorMessage("expected a configured field of " + cls.name + " (" + list + "), found unknown field " +
+                             Quoted(name));
         return false;
     }
 
@@ -376,7 +384,8 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     bool end_object() override { return Close(); }
     bool start_array(std::size_t) override { return Open(json::array()); }
     bool end_array() override { return Close(); }
-    bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t position, const std::string& lastToken,
+                     const nlohmann::detail::exception& ex) override {
         errorId = ex.id;
         error = ex.what();
         end = position;
@@ -473,7 +482,8 @@ bool ParseJsonText(const std::string& text, const std::string& file, json& out, 
 // A file named by build.json: one inside the scenes folder that the system can open.
 bool CheckSceneFile(const std::filesystem::path& dir, const std::string& file, ReadContext& ctx) {
     if (file.find('\0') != std::string::npos)
-        return ctx.ErrorMessage("expected a file name without NUL characters, found " + DescribeFound(json(file))), false;
+        return ctx.ErrorMessage("expected a file name without NUL characters, found " + DescribeFound(json(file))),
+               false;
     std::filesystem::path path(file);
     std::filesystem::path normal = path.lexically_normal();
     if (path.has_root_path() || normal.empty() || *normal.begin() == "..")
@@ -481,9 +491,11 @@ bool CheckSceneFile(const std::filesystem::path& dir, const std::string& file, R
     std::error_code ec;
     auto status = std::filesystem::status(dir / path, ec);
     if (ec && status.type() != std::filesystem::file_type::not_found)
-        return ctx.ErrorMessage("expected a scene file the system can open, found " + Quoted(file) + " (" + ec.message() + ")"),
+        return ctx.ErrorMessage("expected a scene file the system can open, found " + Quoted(file) + " (" +
+                                ec.message() + ")"),
                false;
-    if (!std::filesystem::is_regular_file(status)) return ctx.ErrorMessage("expected an existing scene file, found " + Quoted(file) + " missing"), false;
+    if (!std::filesystem::is_regular_file(status))
+        return ctx.ErrorMessage("expected an existing scene file, found " + Quoted(file) + " missing"), false;
     return true;
 }
 
@@ -674,7 +686,7 @@ Node* FindPath(const std::vector<Node*>& roots, std::string_view path, std::stri
                 size_t digit = size_t(c - '0');
                 // No list is that long: an index past size_t stays out of range instead of wrapping.
                 idx = idx > (std::numeric_limits<size_t>::max() - digit) / 10 ? std::numeric_limits<size_t>::max()
-                                                                             : idx * 10 + digit;
+                                                                              : idx * 10 + digit;
             }
             if (!digits) return fail(Quoted(seg) + " is not a child index");
             if (first) {
@@ -695,7 +707,9 @@ Node* FindPath(const std::vector<Node*>& roots, std::string_view path, std::stri
                     break;
                 }
         }
-        if (!next) return fail(first ? "no root node " + Quoted(seg) : "no child " + Quoted(seg) + " under " + Quoted(current->Name()));
+        if (!next)
+            return fail(first ? "no root node " + Quoted(seg)
+                              : "no child " + Quoted(seg) + " under " + Quoted(current->Name()));
         current = next;
         first = false;
         start = end + 1;
@@ -745,8 +759,9 @@ std::unique_ptr<Node> SceneBuilder::Create(const NodeDesc& desc, std::vector<Pen
     for (const auto& cd : desc.components) {
         std::unique_ptr<Component> c = cd.cls->create ? cd.cls->create() : nullptr;
         if (!c) {
-            errors.push_back({file, cd.pointer + "/type", "expected a component type that can be created, found \"" +
-                                                              cd.cls->name + "\", which is abstract"});
+            errors.push_back(
+                {file, cd.pointer + "/type",
+                 "expected a component type that can be created, found \"" + cd.cls->name + "\", which is abstract"});
             continue;
         }
         c->node = node.get();

@@ -129,8 +129,8 @@ class SceneBuilder {
     struct Pending {
         const ComponentDesc* desc;
         Component* component;
-        Node* copy;                     // the template copy the component belongs to, if any
-        const std::string* copyRoot;    // that template's root name
+        Node* copy;                   // the template copy the component belongs to, if any
+        const std::string* copyRoot;  // that template's root name
     };
     std::unique_ptr<Node> Create(const NodeDesc& desc, std::vector<Pending>& pending, Node* copy,
                                  const std::string* copyRoot);

@@ -52,8 +52,9 @@ void Engine::RunDelayedCalls() {
             ++keep;
     }
     delayed.resize(keep);
-    std::sort(dueCalls.begin(), dueCalls.end(),
-              [](const DelayedCall& a, const DelayedCall& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+    std::sort(dueCalls.begin(), dueCalls.end(), [](const DelayedCall& a, const DelayedCall& b) {
+        return a.due != b.due ? a.due < b.due : a.order < b.order;
+    });
     for (auto& call : dueCalls)
         if (Component* c = call.ownerRef.Get()) Guard(c->TypeName(), call.label, [&] { call.fn(*c); });
     dueCalls.clear();

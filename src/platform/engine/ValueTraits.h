@@ -25,16 +25,31 @@
 
 namespace engine {
 
-enum class ValueKind { Bool, Int, Float, Double, String, Enum, NodeRef, ComponentRef, Template, Asset, Hook, List, Record, Vec3 };
+enum class ValueKind {
+    Bool,
+    Int,
+    Float,
+    Double,
+    String,
+    Enum,
+    NodeRef,
+    ComponentRef,
+    Template,
+    Asset,
+    Hook,
+    List,
+    Record,
+    Vec3
+};
 
 struct ValueType {
     ValueType(ValueKind kind, std::string expected, const ValueType* element = nullptr, std::string componentType = {})
         : kind(kind), expected(std::move(expected)), element(element), componentType(std::move(componentType)) {}
     ValueKind kind;
-    std::string expected;                                // "an integer", "a path to a node with Text"
-    const ValueType* element = nullptr;                  // lists
-    std::string componentType;                           // component references
-    std::vector<std::pair<std::string, int>> members;    // enumerations
+    std::string expected;                              // "an integer", "a path to a node with Text"
+    const ValueType* element = nullptr;                // lists
+    std::string componentType;                         // component references
+    std::vector<std::pair<std::string, int>> members;  // enumerations
 };
 
 // What a value is read against: where references point, which templates and assets exist, and
@@ -70,7 +85,6 @@ class ReadContext {
 };
 
 std::string DescribeFound(const json& value);
-
 
 template <class T>
 const ValueType& TypeOf() {
@@ -112,7 +126,8 @@ struct ValueTraits<int> {
             auto v = j.get<int64_t>();
             if (j.is_number_unsigned()) {
                 auto u = j.get<uint64_t>();
-                if (u > uint64_t(std::numeric_limits<int>::max())) return ctx.Error("an integer in 32-bit range", j), false;
+                if (u > uint64_t(std::numeric_limits<int>::max()))
+                    return ctx.Error("an integer in 32-bit range", j), false;
                 v = int64_t(u);
             }
             if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
@@ -226,7 +241,7 @@ struct ValueTraits<Ref<Node>> {
 const std::string& RegisteredName(std::type_index type);
 
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct ValueTraits<Ref<T>> {
     static const ValueType& Type() {
         // Named on use: a field may be described before the class it names is registered.
@@ -247,7 +262,8 @@ struct ValueTraits<Ref<T>> {
         if (!ValueTraits<Ref<Node>>::Read(j, node, ctx)) return false;
         Component* c = FindComponentOn(*node, [](Component* x) { return dynamic_cast<T*>(x) != nullptr; });
         if (!c) {
-            ctx.ErrorMessage("expected " + Type().expected + ", found " + DescribeFound(j) + " without " + Type().componentType);
+            ctx.ErrorMessage("expected " + Type().expected + ", found " + DescribeFound(j) + " without " +
+                             Type().componentType);
             return false;
         }
         out = static_cast<T*>(c);
@@ -273,7 +289,6 @@ struct ValueTraits<Vec3> {
     }
     static json Write(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 };
-
 
 template <class T>
 struct ValueTraits<std::vector<T>> {
@@ -309,7 +324,9 @@ template <class R>
 class RecordBuilder;
 
 template <class R>
-concept Record = std::is_class_v<R> && requires(RecordBuilder<R>& b) { R::Describe(b); };
+concept Record = std::is_class_v<R> && requires(RecordBuilder<R>& b) {
+    R::Describe(b);
+};
 
 struct RecordField {
     std::string name;
@@ -324,11 +341,12 @@ class RecordBuilder {
     explicit RecordBuilder(std::vector<RecordField>& fields) : fields(fields) {}
     template <class F>
     RecordBuilder& Field(std::string name, F R::*member) {
-        fields.push_back({std::move(name), &TypeOf<F>(),
-                          [member](void* r, const json& j, ReadContext& ctx) {
-                              return ValueTraits<F>::Read(j, static_cast<R*>(r)->*member, ctx);
-                          },
-                          [member](const void* r) { return ValueTraits<F>::Write(static_cast<const R*>(r)->*member); }});
+        fields.push_back(
+            {std::move(name), &TypeOf<F>(),
+             [member](void* r, const json& j, ReadContext& ctx) {
+                 return ValueTraits<F>::Read(j, static_cast<R*>(r)->*member, ctx);
+             },
+             [member](const void* r) { return ValueTraits<F>::Write(static_cast<const R*>(r)->*member); }});
         return *this;
     }
 
@@ -368,7 +386,8 @@ struct ValueTraits<R> {
             for (const auto& f : Fields())
                 if (f.name == it.key()) field = &f;
             if (!field) {
-                ctx.ErrorMessage("expected a field of " + Type().expected + ", found unknown field \"" + EscapeText(it.key()) + "\"");
+                ctx.ErrorMessage("expected a field of " + Type().expected + ", found unknown field \"" +
+                                 EscapeText(it.key()) + "\"");
                 ok = false;
                 continue;
             }

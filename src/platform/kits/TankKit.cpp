@@ -11,8 +11,7 @@
 namespace TankKit {
 
 void MainCamera::Describe(engine::ClassBuilder<MainCamera>& c) {
-    c.Configured("target", &MainCamera::target)
-        .Configured("distance", &MainCamera::distance);
+    c.Configured("target", &MainCamera::target).Configured("distance", &MainCamera::distance);
 }
 
 namespace {

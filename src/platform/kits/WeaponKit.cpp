@@ -17,12 +17,12 @@ const engine::ValueType& engine::ValueTraits<WeaponKit::TemplateName>::Type() {
 
 engine::json engine::ValueTraits<WeaponKit::TemplateName>::Write(const WeaponKit::TemplateName& v) { return v.name; }
 
-bool engine::ValueTraits<WeaponKit::TemplateName>::Read(const json& j, WeaponKit::TemplateName& out,
-                                                          ReadContext& ctx) {
+bool engine::ValueTraits<WeaponKit::TemplateName>::Read(const json& j, WeaponKit::TemplateName& out, ReadContext& ctx) {
     if (!j.is_string()) return ctx.Error(Type().expected, j), false;
     std::string name = j.get<std::string>();
     if (!ctx.FindTemplate(name)) {
-        ctx.ErrorMessage("expected " + Type().expected + ", found \"" + EscapeText(name) + "\", which it does not define");
+        ctx.ErrorMessage("expected " + Type().expected + ", found \"" + EscapeText(name) +
+                         "\", which it does not define");
         return false;
     }
     out.name = std::move(name);
@@ -174,9 +174,7 @@ void GunLauncher::Describe(engine::ClassBuilder<GunLauncher>& c) {
         .Op("Range", &GunLauncher::Range);
 }
 
-void GunLauncher::MirrorStore() {
-    ammoCount = Prefs().GetInt(GlobalClass::KeyOf(WeaponName), 0);
-}
+void GunLauncher::MirrorStore() { ammoCount = Prefs().GetInt(GlobalClass::KeyOf(WeaponName), 0); }
 
 void GunLauncher::Start() {
     // The game's ammunition rule: an enemy gun has its own supply, a player gun the saved one.
@@ -207,8 +205,7 @@ bool GunLauncher::Fire() {
     lastShotFired = false;
     if (!IsActiveAndEnabled() || Clock().TimeScale() <= 0) return false;
     if (IsEmpty() || Cooldown() > 0) return false;
-    if (projectile.name.empty())
-        throw std::runtime_error("no projectile template set on " + GetNode().Path());
+    if (projectile.name.empty()) throw std::runtime_error("no projectile template set on " + GetNode().Path());
 
     engine::Node& from = MuzzleNode();
     engine::Node& shot = GetEngine().Instantiate(projectile.name, from.WorldPosition(), from.WorldRotation());

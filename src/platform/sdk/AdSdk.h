@@ -71,7 +71,7 @@ class AdSdk : public engine::Component {
         std::string Message{};                 // failures
         Reward reward{};                       // an earned reward
         std::shared_ptr<NativeAd> nativeAd{};  // a native load
-        uint64_t serial = 0;                 // the SDK's count of raised events, in the order raised
+        uint64_t serial = 0;                   // the SDK's count of raised events, in the order raised
     };
     using Handler = std::function<void(const EventArgs&)>;
 

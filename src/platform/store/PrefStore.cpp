@@ -203,8 +203,8 @@ void PrefStore::OpenDatabase(const fs::path& file, const fs::path& dataDir, cons
         if (rc != SQLITE_OK) fail(rc);
     };
 
-    int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             sqliteVfs);
+    int rc =
+        sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, sqliteVfs);
     if (rc != SQLITE_OK) fail(rc);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
@@ -269,8 +269,8 @@ void PrefStore::CheckSchema(const std::string& where) {
     bool hasTable = false;
     {
         Statement objects;
-        int rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema ORDER BY rowid", -1, &objects.stmt,
-                                    nullptr);
+        int rc =
+            sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema ORDER BY rowid", -1, &objects.stmt, nullptr);
         if (rc != SQLITE_OK) fail(rc);
         while ((rc = sqlite3_step(objects.stmt)) == SQLITE_ROW) {
             const auto* typeText = reinterpret_cast<const char*>(sqlite3_column_text(objects.stmt, 0));
@@ -357,8 +357,7 @@ void PrefStore::LoadValues(const std::string& where) {
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
     if (rc != SQLITE_DONE) ThrowOpenError(db, rc, where);

@@ -25,7 +25,7 @@ struct StoreError : std::runtime_error {
 // Every Set is committed before it returns; Gets are served from memory.
 // Not thread-safe: use from the game thread only.
 class PrefStore {
-public:
+   public:
     // Opens (creating if needed) DIR/prefs.sqlite3. Throws StoreError with a clear, user-facing message.
     // sqliteVfs names a registered SQLite VFS to use in place of the default; tests count file syncs through one.
     static std::unique_ptr<PrefStore> Open(const std::filesystem::path& dataDir, std::ostream& warnings = std::cerr,
@@ -57,7 +57,7 @@ public:
     PrefStore& operator=(const PrefStore&) = delete;
     ~PrefStore();
 
-private:
+   private:
     PrefStore() = default;
 
     using Value = std::variant<int, float>;

@@ -65,7 +65,8 @@ class Person {
 
    private:
     void Run() {
-        for (int i = 0; i < 2000 && !SDL_WasInit(SDL_INIT_VIDEO); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        for (int i = 0; i < 2000 && !SDL_WasInit(SDL_INIT_VIDEO); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         // The window clears the queue as it opens: give it that moment.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (Act& a : acts) {
@@ -114,7 +115,9 @@ TEST_F(PlayTest, ARecordedSessionReplaysHeadlessToTheSameState) {
         "print active Canvas/Panels/Pause\n"
         "print active Canvas/Fired\n"
         "move Tank 1 0 2\n"
-        "screenshot " + (dir.path / "shot.png").string() + "\n"
+        "screenshot " +
+        (dir.path / "shot.png").string() +
+        "\n"
         "wait 0.2\n"
         "print pos Tank\n"
         "pref print LevelNo\n";
@@ -140,9 +143,9 @@ TEST_F(PlayTest, ARecordedSessionReplaysHeadlessToTheSameState) {
     std::vector<std::string> lines = Lines(recorded);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "# steeldune run --seed 7 --scene Mission --data EMPTY --script FILE");
-    for (const char* expected : {"pref set LevelNo 1", "pref setf Volume 0.25", "key down W", "key down 119",
-                                 "axis Vertical 1", "key up W", "axis Vertical 0", "click 1190 660", "move Tank 1 0 2",
-                                 "print pos Tank"})
+    for (const char* expected :
+         {"pref set LevelNo 1", "pref setf Volume 0.25", "key down W", "key down 119", "axis Vertical 1", "key up W",
+          "axis Vertical 0", "click 1190 660", "move Tank 1 0 2", "print pos Tank"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " in\n" << recorded;
     EXPECT_EQ(recorded.find("screenshot"), std::string::npos) << "a screenshot is not part of the session";
     EXPECT_EQ(recorded.find("wait"), std::string::npos) << "waits become the frames they ran";
@@ -251,7 +254,7 @@ TEST(RecorderTest, TokensReadBackAsTheyWere) {
     };
     const Case cases[] = {
         {"Vertical", "Vertical"}, {"Mouse X", "\"Mouse X\""}, {"", "\"\""},
-        {"a\"b", "\"a\\\"b\""},  {"a\\b", "\"a\\\\b\""},     {"#key", "\"#key\""},
+        {"a\"b", "\"a\\\"b\""},   {"a\\b", "\"a\\\\b\""},     {"#key", "\"#key\""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(window::Recorder::Token(c.text), c.token) << c.text;

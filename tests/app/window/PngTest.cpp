@@ -30,9 +30,11 @@ std::string Png(uint32_t w, uint32_t h, uint8_t colorType, const std::string& ro
     header += std::string{char(depth), char(colorType), 0, 0, 0};
     uLongf size = compressBound(uLong(rows.size()));
     std::string packed(size, '\0');
-    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+             uLong(rows.size()));
     packed.resize(size);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + extra + Chunk("IDAT", packed) + Chunk("IEND", "");
+    return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header) + extra + Chunk("IDAT", packed) +
+           Chunk("IEND", "");
 }
 
 TEST(PngTest, AWrittenPictureReadsBackTheSame) {
@@ -60,7 +62,9 @@ TEST(PngTest, EveryEightBitColourTypeAndFilterReads) {
         {"grey", 0, std::string("\0\x10\x80", 3), "", {16, 16, 16, 255, 128, 128, 128, 255}},
         {"grey and alpha", 4, std::string("\0\x10\x20\x30\x40", 5), "", {16, 16, 16, 32, 48, 48, 48, 64}},
         {"RGB, sub filter", 2, std::string("\x01\x0a\x14\x1e\x01\x01\x01", 7), "", {10, 20, 30, 255, 11, 21, 31, 255}},
-        {"palette with transparency", 3, std::string("\0\x01\x00", 3),
+        {"palette with transparency",
+         3,
+         std::string("\0\x01\x00", 3),
          Chunk("PLTE", std::string("\x00\x00\xff\xff\x00\x00", 6)) + Chunk("tRNS", std::string("\x80", 1)),
          {255, 0, 0, 255, 0, 0, 255, 128}},
     };
@@ -87,7 +91,8 @@ TEST(PngTest, BadFilesAreRefusedWithTheReason) {
         {"not a PNG", "GIF89a", "not a PNG file"},
         {"a damaged chunk", damaged, "chunk IHDR is damaged"},
         {"cut short", good.substr(0, good.size() - 20), "the file is cut short"},
-        {"16 bits a channel", Png(1, 1, 6, std::string(9, '\0'), "", 16), "only 8-bit images without interlacing are read"},
+        {"16 bits a channel", Png(1, 1, 6, std::string(9, '\0'), "", 16),
+         "only 8-bit images without interlacing are read"},
         {"too large", Png(5000, 1, 0, std::string(5001, '\0')), "image size 5000x1 out of range"},
         {"a pixel past the palette", Png(1, 1, 3, std::string("\0\x05", 2), Chunk("PLTE", std::string(3, '\0'))),
          "a pixel names a colour the palette does not have"},

@@ -24,9 +24,8 @@ class RendererTest : public windowtest::WindowFixture {
    protected:
     void ExpectPixels(const window::Pixels& p, std::initializer_list<PixelCase> cases, const char* where = "") {
         for (const PixelCase& c : cases)
-            EXPECT_TRUE(Near(At(p, c.x, c.y), c.expected))
-                << where << c.what << " at (" << c.x << ", " << c.y << "): " << At(p, c.x, c.y) << ", expected "
-                << c.expected;
+            EXPECT_TRUE(Near(At(p, c.x, c.y), c.expected)) << where << c.what << " at (" << c.x << ", " << c.y
+                                                           << "): " << At(p, c.x, c.y) << ", expected " << c.expected;
     }
 };
 
@@ -124,13 +123,17 @@ TEST_F(RendererTest, CanvasGroupAlphaMultipliesDownTheTree) {
     };
     BootScene(Canvas(
         R"({"name": "Half", "components": [{"type": "CanvasGroup", "alpha": 0.5}], "children": [
-              )" + Pinned("HalfImage", "[0, 0, 100, 100]", ImageOf("[1, 1, 1]")) + R"(,
+              )" +
+        Pinned("HalfImage", "[0, 0, 100, 100]", ImageOf("[1, 1, 1]")) + R"(,
               {"name": "Quarter", "components": [{"type": "CanvasGroup", "alpha": 0.5}], "children": [
-                )" + Pinned("QuarterImage", "[200, 0, 300, 100]", ImageOf("[1, 1, 1]")) + R"(]}]},
+                )" +
+        Pinned("QuarterImage", "[200, 0, 300, 100]", ImageOf("[1, 1, 1]")) + R"(]}]},
            {"name": "Gone", "components": [{"type": "CanvasGroup", "alpha": 0}], "children": [
-              )" + Pinned("GoneImage", "[400, 0, 500, 100]", ImageOf("[1, 1, 1]")) + R"(]},
+              )" +
+        Pinned("GoneImage", "[400, 0, 500, 100]", ImageOf("[1, 1, 1]")) + R"(]},
            {"name": "Off", "components": [{"type": "CanvasGroup", "alpha": 0, "enabled": false}], "children": [
-              )" + Pinned("OffImage", "[600, 0, 700, 100]", ImageOf("[1, 1, 1, 0.5]")) + "]}"));
+              )" +
+        Pinned("OffImage", "[600, 0, 700, 100]", ImageOf("[1, 1, 1, 0.5]")) + "]}"));
     ExpectPixels(Draw(), {
                              {50, 50, blend(0.5f), "alpha 0.5"},
                              {250, 50, blend(0.25f), "0.5 under 0.5"},
@@ -143,9 +146,11 @@ TEST_F(RendererTest, CanvasGroupAlphaMultipliesDownTheTree) {
 // the topmost node taking taps, even on a letterboxed window.
 TEST_F(RendererTest, ClicksAtWindowPixelsPressTheTopmostButtonThere) {
     auto button = [](const char* name, const char* rect) {
-        return Pinned(name, rect,
-                      ImageOf("[1, 1, 1]") + R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": [")" +
-                          name + R"("]}]})");
+        return Pinned(
+            name, rect,
+            ImageOf("[1, 1, 1]") +
+                R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": [")" +
+                name + R"("]}]})");
     };
     BootScene(Canvas(button("Under", "[100, 100, 300, 300]") + "," + button("Over", "[200, 200, 400, 400]") + "," +
                      Pinned("Blocker", "[800, 100, 1000, 300]", ImageOf("[0, 0, 0, 0.2]")) + "," +
@@ -176,7 +181,8 @@ TEST_F(RendererTest, ClicksAtWindowPixelsPressTheTopmostButtonThere) {
 // The world is seen from above: x to the right, z up the screen, centred on the camera's target,
 // 5 × distance metres over the window's height.
 TEST_F(RendererTest, MeshesDrawAtTheirWorldPlaceAroundTheCameraTarget) {
-    BootScene(R"({"nodes": [
+    BootScene(
+        R"({"nodes": [
         {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Target", "distance": 5}]},
         {"name": "Target", "position": [10, 0, 10], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red"}]},
         {"name": "East", "position": [14, 0, 10], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": "Blue"}]},
@@ -187,8 +193,8 @@ TEST_F(RendererTest, MeshesDrawAtTheirWorldPlaceAroundTheCameraTarget) {
         {"name": "Off", "position": [14, 0, 6], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red", "enabled": false}]},
         {"name": "Hidden", "active": false, "position": [14, 0, 14], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red"}]}
     ]})",
-              1280, 720,
-              R"({"materials": {"Red": {"color": [1, 0, 0]}, "Blue": {"color": [0, 0, 1]}, "Green": {"color": [0, 1, 0]},
+        1280, 720,
+        R"({"materials": {"Red": {"color": [1, 0, 0]}, "Blue": {"color": [0, 0, 1]}, "Green": {"color": [0, 1, 0]},
                                 "Yellow": {"color": [1, 1, 0]}}})");
     // 720 pixels show 25 metres: 28.8 pixels a metre, so 4 m is 115 pixels.
     ExpectPixels(Draw(), {
@@ -229,11 +235,13 @@ TEST_F(RendererTest, LabelsAreRasterisedOnceWhileUnchanged) {
 // A sprite's texture file is drawn, times the image's colour; a texture file that cannot be read
 // leaves the colour alone, said once.
 TEST_F(RendererTest, ImagesDrawTheirSpritesTextureFile) {
-    BootScene(Canvas(Pinned("Flag", "[0, 0, 80, 80]", R"({"type": "Image", "sprite": "Flag"})") + "," +
-                     Pinned("Tinted", "[100, 0, 180, 80]", R"({"type": "Image", "sprite": "Flag", "color": [1, 0, 0]})") +
-                     "," + Pinned("Missing", "[200, 0, 280, 80]", R"({"type": "Image", "sprite": "Lost", "color": [0, 1, 0]})")),
-              1280, 720,
-              R"({"textures": {"Checker": {"file": "checker.png"}, "Gone": {"file": "no-such.png"}},
+    BootScene(
+        Canvas(Pinned("Flag", "[0, 0, 80, 80]", R"({"type": "Image", "sprite": "Flag"})") + "," +
+               Pinned("Tinted", "[100, 0, 180, 80]", R"({"type": "Image", "sprite": "Flag", "color": [1, 0, 0]})") +
+               "," +
+               Pinned("Missing", "[200, 0, 280, 80]", R"({"type": "Image", "sprite": "Lost", "color": [0, 1, 0]})")),
+        1280, 720,
+        R"({"textures": {"Checker": {"file": "checker.png"}, "Gone": {"file": "no-such.png"}},
                   "sprites": {"Flag": {"texture": "Checker"}, "Lost": {"texture": "Gone"}}})");
     window::Pixels p = Draw();
     // The checker's 8×8 pixels in squares of two: white at its top-left, blue (32, 64, 192) beside.
@@ -253,11 +261,13 @@ TEST_F(RendererTest, ImagesDrawTheirSpritesTextureFile) {
 // A sprite's own colour is drawn; one without a colour or a texture is drawn in a colour made from
 // its name, so screens read before their art exists; two such names differ.
 TEST_F(RendererTest, SpritesWithoutArtDrawAColourOfTheirOwn) {
-    BootScene(Canvas(Pinned("Own", "[0, 0, 80, 80]", R"({"type": "Image", "sprite": "Painted"})") + "," +
-                     Pinned("Green", "[100, 0, 180, 80]", R"({"type": "Image", "sprite": "ButtonGreen"})") + "," +
-                     Pinned("One", "[200, 0, 280, 80]", R"({"type": "Image", "sprite": "PriceTag"})") + "," +
-                     Pinned("Other", "[300, 0, 380, 80]", R"({"type": "Image", "sprite": "ButtonVideo"})")),
-              1280, 720, R"({"sprites": {"Painted": {"color": [1, 0, 1]}, "ButtonGreen": {}, "PriceTag": {}, "ButtonVideo": {}}})");
+    BootScene(
+        Canvas(Pinned("Own", "[0, 0, 80, 80]", R"({"type": "Image", "sprite": "Painted"})") + "," +
+               Pinned("Green", "[100, 0, 180, 80]", R"({"type": "Image", "sprite": "ButtonGreen"})") + "," +
+               Pinned("One", "[200, 0, 280, 80]", R"({"type": "Image", "sprite": "PriceTag"})") + "," +
+               Pinned("Other", "[300, 0, 380, 80]", R"({"type": "Image", "sprite": "ButtonVideo"})")),
+        1280, 720,
+        R"({"sprites": {"Painted": {"color": [1, 0, 1]}, "ButtonGreen": {}, "PriceTag": {}, "ButtonVideo": {}}})");
     window::Pixels p = Draw();
     EXPECT_TRUE(Near(At(p, 40, 40), {255, 0, 255})) << At(p, 40, 40);
     Rgb green = At(p, 140, 40);
@@ -351,11 +361,13 @@ TEST(StripLinksTest, LinkMarksGoAndTheirSpansStay) {
 
 // A click on a link of a rich-text label taps that link (between frames, as the runner's link does).
 TEST_F(RendererTest, AClickOnALinkTapsIt) {
-    BootScene(Canvas(Pinned("Help", "[0, 0, 1280, 60]",
-                            R"({"type": "LinkText", "text": "Read the <link=rules>rules</link> or the <link=credits>credits</link>"})")));
+    BootScene(Canvas(Pinned(
+        "Help", "[0, 0, 1280, 60]",
+        R"({"type": "LinkText", "text": "Read the <link=rules>rules</link> or the <link=credits>credits</link>"})")));
     auto* label = eng->Find("Help")->GetComponent<engine::LinkText>();
     auto* probe = eng->Find("Probe")->GetComponent<windowtest::WindowProbe>();
-    label->onLinkClicked.AddListener(probe, "onLinkClicked", [probe](const std::string& name) { probe->Pressed(name); });
+    label->onLinkClicked.AddListener(probe, "onLinkClicked",
+                                     [probe](const std::string& name) { probe->Pressed(name); });
     std::vector<window::LinkArea> areas;
     renderer->Links(*eng, areas);
     ASSERT_EQ(areas.size(), 2u);

@@ -30,11 +30,14 @@ class SdlBackendTest : public windowtest::WindowFixture {
     SdlBackendTest() { engine::TypeRegistry::Global().Register<InputProbe>("InputProbe"); }
 
     void BootWithButton() {
-        BootScene(Canvas(Pinned("Btn", "[0, 0, 200, 200]",
-                                ImageOf("[1, 1, 1]") +
-                                    R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["Btn"]}]})") +
-                         R"(, {"name": "Reader", "components": [{"type": "InputProbe"}]})"),
-                  1280, 720);
+        BootScene(
+            Canvas(
+                Pinned(
+                    "Btn", "[0, 0, 200, 200]",
+                    ImageOf("[1, 1, 1]") +
+                        R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["Btn"]}]})") +
+                R"(, {"name": "Reader", "components": [{"type": "InputProbe"}]})"),
+            1280, 720);
         backendOwned->recorder = &recorder;
         TakeLogs();
     }
@@ -99,7 +102,8 @@ TEST_F(SdlBackendTest, FingersAreTouchesAndATapPresses) {
     eng->Frame();
     PushFinger(SDL_FINGERUP, 0.05f, 0.1f, 77);
     eng->Frame();
-    EXPECT_EQ(TakeLogs(), (std::vector<std::string>{"V=0 W=0 119=0 touch0=0", "pressed Btn", "V=0 W=0 119=0 touch0=3"}));
+    EXPECT_EQ(TakeLogs(),
+              (std::vector<std::string>{"V=0 W=0 119=0 touch0=0", "pressed Btn", "V=0 W=0 119=0 touch0=3"}));
 
     PushFinger(SDL_FINGERDOWN, 0.05f, 0.1f, 78);
     PushFinger(SDL_FINGERDOWN, 0.5f, 0.5f, 79);
@@ -116,9 +120,10 @@ TEST_F(SdlBackendTest, FingersAreTouchesAndATapPresses) {
 
 // A key that taps a button clicks the centre of the first node of that name on screen.
 TEST_F(SdlBackendTest, AKeyTapsItsButtonWhereItIsOnScreen) {
-    BootScene(Canvas(Pinned("PauseBtn", "[1000, 100, 1100, 150]",
-                            ImageOf("[1, 1, 1]") +
-                                R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["pause"]}]})")));
+    BootScene(Canvas(Pinned(
+        "PauseBtn", "[1000, 100, 1100, 150]",
+        ImageOf("[1, 1, 1]") +
+            R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["pause"]}]})")));
     backendOwned->recorder = &recorder;
     TakeLogs();
     PushKey(SDLK_p, true);

@@ -72,9 +72,9 @@ class WindowFixture : public enginetest::EngineFixture {
         OpenWindow(width, height);
         AddScene("Mission", scene);
         eng = std::make_unique<engine::Engine>(
-            engine::EngineOptions{.scenes = &library, .prefs = prefs.get(), .output = [this](const std::string& line) {
-                                      printed.push_back(line);
-                                  },
+            engine::EngineOptions{.scenes = &library,
+                                  .prefs = prefs.get(),
+                                  .output = [this](const std::string& line) { printed.push_back(line); },
                                   .backend = backend});
         std::vector<engine::LoadError> errors;
         eng->assets.Load(engine::json::parse(assets), "build.json", errors);

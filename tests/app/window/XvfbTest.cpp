@@ -10,12 +10,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <map>
-#include <thread>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/GameTypes.h"
@@ -143,20 +143,24 @@ class XvfbTest : public ::testing::Test {
             GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb, which scripts/setup installs): the "
                             "window's end-to-end test needs a display";
         xdotool = InPath("xdotool").value_or("");
-        ASSERT_FALSE(xdotool.empty()) << "xdotool is not installed (Debian package xdotool, which scripts/setup installs)";
-        server = std::make_unique<Child>(
-            std::vector<std::string>{xvfb->string(), "-displayfd", "3", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-            std::vector<std::string>{}, 3);
+        ASSERT_FALSE(xdotool.empty())
+            << "xdotool is not installed (Debian package xdotool, which scripts/setup installs)";
+        server = std::make_unique<Child>(std::vector<std::string>{xvfb->string(), "-displayfd", "3", "-screen", "0",
+                                                                  "1280x800x24", "-nolisten", "tcp"},
+                                         std::vector<std::string>{}, 3);
         std::optional<std::string> number = server->Line(Clock::now() + std::chrono::seconds(20));
         ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
         display = "DISPLAY=:" + *number;
     }
 
-    std::unique_ptr<Child> Play(const std::filesystem::path& scenes, const std::string& firstScene, const std::string& script) {
+    std::unique_ptr<Child> Play(const std::filesystem::path& scenes, const std::string& firstScene,
+                                const std::string& script) {
         dir.Write("e2e.script", script);
-        std::vector<std::string> args{STEELDUNE_BINARY, "play", "--scenes", scenes.string(), "--data",
-                                      (dir.path / "data").string(), "--size", "800x450", "--script",
-                                      (dir.path / "e2e.script").string()};
+        std::vector<std::string> args{STEELDUNE_BINARY, "play",
+                                      "--scenes",       scenes.string(),
+                                      "--data",         (dir.path / "data").string(),
+                                      "--size",         "800x450",
+                                      "--script",       (dir.path / "e2e.script").string()};
         if (!firstScene.empty()) args.insert(args.end(), {"--scene", firstScene});
         return std::make_unique<Child>(args, std::vector<std::string>{display, "SDL_AUDIODRIVER=dummy"});
     }
@@ -198,7 +202,7 @@ TEST_F(XvfbTest, ThePauseButtonPausesAndResumeResumesUnderRealClicks) {
 // Where the main menu's buttons are, read from the real scenes as the engine lays them out, after
 // the same presses that open the level panel.
 std::map<std::string, std::pair<float, float>> MenuButtons(const std::vector<std::string>& presses,
-                                                          const std::vector<std::string>& wanted) {
+                                                           const std::vector<std::string>& wanted) {
     RegisterGameTypes(engine::TypeRegistry::Global());
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes",

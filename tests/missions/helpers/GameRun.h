@@ -22,7 +22,8 @@ class GameRun {
         static std::unique_ptr<engine::SceneLibrary> library = [] {
             RegisterGameTypes(engine::TypeRegistry::Global());
             std::vector<engine::LoadError> errors;
-            auto lib = engine::SceneLibrary::Load(STEELDUNE_SOURCE_DIR "/scenes", engine::TypeRegistry::Global(), errors);
+            auto lib =
+                engine::SceneLibrary::Load(STEELDUNE_SOURCE_DIR "/scenes", engine::TypeRegistry::Global(), errors);
             if (!errors.empty()) throw std::runtime_error(errors.front().ToString());
             return lib;
         }();

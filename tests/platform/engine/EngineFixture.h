@@ -40,20 +40,18 @@ class TraceProbe : public engine::Component {
 
 class EngineFixture : public ::testing::Test {
    protected:
-    EngineFixture() {
-        engine::TypeRegistry::Global().Register<TraceProbe>("EngineFixtureTraceProbe");
-    }
+    EngineFixture() { engine::TypeRegistry::Global().Register<TraceProbe>("EngineFixtureTraceProbe"); }
 
     // Scenes join the build list in the order they are added.
     void AddScene(const std::string& name, const std::string& text) { library.Add(Parse(name, text)); }
     void SetBootScene(const std::string& text) { library.SetBoot(Parse("Boot", text)); }
 
     engine::Engine& Boot(const std::string& firstScene = "") {
-        eng = std::make_unique<engine::Engine>(engine::EngineOptions{
-            .scenes = &library,
-            .prefs = prefs.get(),
-            .output = [this](const std::string& line) { printed.push_back(line); },
-            .backend = backend});
+        eng = std::make_unique<engine::Engine>(
+            engine::EngineOptions{.scenes = &library,
+                                  .prefs = prefs.get(),
+                                  .output = [this](const std::string& line) { printed.push_back(line); },
+                                  .backend = backend});
         eng->Boot(firstScene);
         return *eng;
     }

@@ -136,7 +136,8 @@ TEST_F(FrameTest, OneFrameRunsEveryPhaseInOrder) {
                                 "LateUpdate still in Main", "backend.Draw", "backend.Present", "Doomed.OnDisable",
                                 "Doomed.OnDestroy", "Driver.OnDestroy", "F.Awake", "F.OnEnable", "F.Start"}));
     EXPECT_EQ(eng->scenes.ActiveSceneName(), "Final");
-    EXPECT_EQ(std::count(printed.begin(), printed.end(), "[scene] Other"), 0) << "only the last request of a frame loads";
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "[scene] Other"), 0)
+        << "only the last request of a frame loads";
     EXPECT_TRUE(Errors().empty());
 }
 
@@ -199,7 +200,8 @@ class FaultTest : public enginetest::EngineFixture, public ::testing::WithParamI
 TEST_P(FaultTest, FaultIsPrintedOnceAndTheGameGoesOn) {
     const FaultCase& c = GetParam();
     AddScene("Main", std::string(R"({"nodes": [
-      {"name": "Faulty", "components": [{"type": "FaultProbe", "phase": ")") + c.phase + R"("}]},
+      {"name": "Faulty", "components": [{"type": "FaultProbe", "phase": ")") +
+                         c.phase + R"("}]},
       {"name": "Fire", "components": [{"type": "Button", "onClick": [{"target": "Faulty", "component": "FaultProbe", "op": "Explode"}]}]},
       {"name": "Bystander", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
     Boot();
@@ -219,13 +221,15 @@ TEST_P(FaultTest, FaultIsPrintedOnceAndTheGameGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryCallback, FaultTest,
-    ::testing::Values(FaultCase{"Awake", "[error] FaultProbe.Awake: child 3 of \"Faulty\" does not exist (it has 0)"},
-                      FaultCase{"Start", "[error] FaultProbe.Start: reference is empty (its object was destroyed or never set)"},
-                      FaultCase{"Update", "[error] FaultProbe.Update: child 0 of \"Faulty\" does not exist (it has 0)"},
-                      FaultCase{"Invoke", "[error] FaultProbe.Explode: reference is empty (its object was destroyed or never set)"},
-                      FaultCase{"Sequence", "[error] FaultProbe.Countdown: reference is empty (its object was destroyed or never set)"},
-                      FaultCase{"Hook", "[error] FaultProbe.Explode: reference is empty (its object was destroyed or never set)"},
-                      FaultCase{"Posted", "[error] FrameSdk.OnRewarded: no ad\\nto show"}),
+    ::testing::Values(
+        FaultCase{"Awake", "[error] FaultProbe.Awake: child 3 of \"Faulty\" does not exist (it has 0)"},
+        FaultCase{"Start", "[error] FaultProbe.Start: reference is empty (its object was destroyed or never set)"},
+        FaultCase{"Update", "[error] FaultProbe.Update: child 0 of \"Faulty\" does not exist (it has 0)"},
+        FaultCase{"Invoke", "[error] FaultProbe.Explode: reference is empty (its object was destroyed or never set)"},
+        FaultCase{"Sequence",
+                  "[error] FaultProbe.Countdown: reference is empty (its object was destroyed or never set)"},
+        FaultCase{"Hook", "[error] FaultProbe.Explode: reference is empty (its object was destroyed or never set)"},
+        FaultCase{"Posted", "[error] FrameSdk.OnRewarded: no ad\\nto show"}),
     [](const auto& info) { return std::string(info.param.phase); });
 
 }  // namespace

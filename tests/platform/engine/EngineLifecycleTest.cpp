@@ -19,7 +19,9 @@ class LifecycleAdder : public engine::Component {
 // Activates another node while it awakes, before the creation pass reaches that node.
 class LifecycleActivator : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<LifecycleActivator>& c) { c.Configured("target", &LifecycleActivator::target); }
+    static void Describe(engine::ClassBuilder<LifecycleActivator>& c) {
+        c.Configured("target", &LifecycleActivator::target);
+    }
     engine::Ref<engine::Node> target;
 
    protected:
@@ -70,8 +72,8 @@ TEST_F(LifecycleTest, CreationPassAwakesEverythingInFileOrderBeforeAnyStart) {
          {"name": "A3", "components": [{"type": "EngineFixtureTraceProbe", "id": "A3", "enabled": false}]}]},
       {"name": "B", "components": [{"type": "EngineFixtureTraceProbe", "id": "B"}]}]})");
     Boot();
-    EXPECT_EQ(TakeLogs(), (Logs{"A.Awake", "A.OnEnable", "A2.Awake", "A2.OnEnable", "A1.Awake", "A1.OnEnable", "A1a.Awake",
-                                "A1a.OnEnable", "A3.Awake", "B.Awake", "B.OnEnable",  //
+    EXPECT_EQ(TakeLogs(), (Logs{"A.Awake", "A.OnEnable", "A2.Awake", "A2.OnEnable", "A1.Awake", "A1.OnEnable",
+                                "A1a.Awake", "A1a.OnEnable", "A3.Awake", "B.Awake", "B.OnEnable",  //
                                 "A.Start", "A2.Start", "A1.Start", "A1a.Start", "B.Start"}))
         << "a disabled component awakes but gets no OnEnable or Start; an inactive node gets nothing";
 }
@@ -125,7 +127,8 @@ TEST_F(LifecycleTest, SetActiveCallsOnlyWhereTheEffectiveStateChangesParentsFirs
     };
     for (size_t i = 0; i < std::size(steps); ++i) {
         steps[i].node->SetActive(steps[i].active);
-        EXPECT_EQ(TakeLogs(), steps[i].expected) << "step " << i << ": " << steps[i].node->Name() << ".SetActive(" << steps[i].active << ")";
+        EXPECT_EQ(TakeLogs(), steps[i].expected)
+            << "step " << i << ": " << steps[i].node->Name() << ".SetActive(" << steps[i].active << ")";
     }
     eng->Frame();
     EXPECT_EQ(TakeLogs(), (Logs{"G.Start"}));
@@ -168,10 +171,11 @@ TEST_F(LifecycleTest, ComponentsCreatedOrEnabledMidFrameStartAtTheNextFrameBefor
     Boot();
     EXPECT_EQ(TakeLogs(), (Logs{"D.Awake"}));
     eng->Frame();
-    EXPECT_EQ(TakeLogs(), (Logs{"Spawner.Update 1", "Host.Awake", "Host.OnEnable", "Copy.Awake", "Copy.OnEnable", "D.OnEnable",
-                                "Spawner.Update done"}));
+    EXPECT_EQ(TakeLogs(), (Logs{"Spawner.Update 1", "Host.Awake", "Host.OnEnable", "Copy.Awake", "Copy.OnEnable",
+                                "D.OnEnable", "Spawner.Update done"}));
     eng->Frame();
-    EXPECT_EQ(TakeLogs(), (Logs{"Host.Start", "Copy.Start", "D.Start", "Spawner.Update 2", "Host.Update", "Copy.Update", "D.Update"}));
+    EXPECT_EQ(TakeLogs(), (Logs{"Host.Start", "Copy.Start", "D.Start", "Spawner.Update 2", "Host.Update", "Copy.Update",
+                                "D.Update"}));
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ using Logs = std::vector<std::string>;
 // Logs "NODE enter OTHER" / "NODE exit OTHER"; optionally destroys a node when it enters something.
 class PhysicsContactLog : public engine::Component {
    public:
-    static void Describe(engine::ClassBuilder<PhysicsContactLog>& c) { c.Configured("destroyOnEnter", &PhysicsContactLog::destroyOnEnter); }
+    static void Describe(engine::ClassBuilder<PhysicsContactLog>& c) {
+        c.Configured("destroyOnEnter", &PhysicsContactLog::destroyOnEnter);
+    }
     engine::Ref<engine::Node> destroyOnEnter;
 
    protected:
@@ -24,7 +26,8 @@ class PhysicsContactLog : public engine::Component {
 class PhysicsTest : public enginetest::EngineFixture {
    protected:
     PhysicsTest() { engine::TypeRegistry::Global().Register<PhysicsContactLog>("PhysicsContactLog"); }
-    static std::string Body(const std::string& name, double x, bool trigger, bool moving, const std::string& extra = "") {
+    static std::string Body(const std::string& name, double x, bool trigger, bool moving,
+                            const std::string& extra = "") {
         return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) +
                R"(, 0, 0], "components": [{"type": "SphereCollider", "isTrigger": )" + (trigger ? "true" : "false") +
                R"(, "moving": )" + (moving ? "true" : "false") + R"(}, {"type": "PhysicsContactLog")" + extra + "}]}";
@@ -57,10 +60,11 @@ TEST_F(PhysicsTest, ContactNeedsATriggerAndAMovingCollider) {
         {true, false, true, false, false}, {false, true, false, true, false}, {false, false, false, false, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "A trigger " << c.aTrigger << " moving " << c.aMoving << ", B trigger " << c.bTrigger
-                                        << " moving " << c.bMoving);
+        SCOPED_TRACE(testing::Message() << "A trigger " << c.aTrigger << " moving " << c.aMoving << ", B trigger "
+                                        << c.bTrigger << " moving " << c.bMoving);
         library = engine::SceneLibrary();
-        AddScene("Main", "{\"nodes\": [" + Body("A", 0, c.aTrigger, c.aMoving) + ", " + Body("B", 0.5, c.bTrigger, c.bMoving) + "]}");
+        AddScene("Main", "{\"nodes\": [" + Body("A", 0, c.aTrigger, c.aMoving) + ", " +
+                             Body("B", 0.5, c.bTrigger, c.bMoving) + "]}");
         Boot();
         eng->Frames(2);
         EXPECT_EQ(TakeLogs(), (c.contact ? Logs{"A enter B", "B enter A"} : Logs{}));
@@ -69,7 +73,8 @@ TEST_F(PhysicsTest, ContactNeedsATriggerAndAMovingCollider) {
 }
 
 TEST_F(PhysicsTest, OnlyEnabledComponentsHearContacts) {
-    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false, R"(, "enabled": false)") + ", " + Body("Tank", 0.5, false, true) + "]}");
+    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false, R"(, "enabled": false)") + ", " +
+                         Body("Tank", 0.5, false, true) + "]}");
     Boot();
     eng->Frame();
     EXPECT_EQ(TakeLogs(), (Logs{"Tank enter Zone"}));
@@ -111,8 +116,9 @@ TEST_F(PhysicsTest, ContactsEndWithoutAnExitWhenASideGoesAndStartAgainWhenItCome
 
 TEST_F(PhysicsTest, ContactsOfADestroyedSideAreNotDelivered) {
     // A's handler destroys B, whose contacts with the zone were found in the same step.
-    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false) + ", " + Body("A", 5, false, true, R"(, "destroyOnEnter": "B")") +
-                         ", " + Body("B", 5, false, true) + "]}");
+    AddScene("Main", "{\"nodes\": [" + Body("Zone", 0, true, false) + ", " +
+                         Body("A", 5, false, true, R"(, "destroyOnEnter": "B")") + ", " + Body("B", 5, false, true) +
+                         "]}");
     Boot();
     eng->Frame();
     MoveTo("A", 0.5f);
@@ -192,12 +198,12 @@ TEST_F(PhysicsTest, LinecastAndRaycastMeasureToTheNearestSolidCollider) {
         std::optional<float> distance;
     };
     const Case lines[] = {
-        {{0, 0, 0}, {0, 0, 20}, 4.0f},    // the rock before the wall; the trigger and the inactive one do not count
-        {{0, 0, 0}, {0, 0, 3.9f}, {}},    // ends short of the rock
-        {{0, 0, 7}, {0, 0, 20}, 2.0f},    // past the rock: the wall's face at z = 9
-        {{0, 0, 5}, {0, 0, 20}, 0.0f},    // starting inside the rock
-        {{3, 0, 0}, {3, 0, 20}, {}},      // beside both
-        {{0, 0, 20}, {0, 0, 0}, 9.0f},    // from the far side: the wall's back at z = 11
+        {{0, 0, 0}, {0, 0, 20}, 4.0f},  // the rock before the wall; the trigger and the inactive one do not count
+        {{0, 0, 0}, {0, 0, 3.9f}, {}},  // ends short of the rock
+        {{0, 0, 7}, {0, 0, 20}, 2.0f},  // past the rock: the wall's face at z = 9
+        {{0, 0, 5}, {0, 0, 20}, 0.0f},  // starting inside the rock
+        {{3, 0, 0}, {3, 0, 20}, {}},    // beside both
+        {{0, 0, 20}, {0, 0, 0}, 9.0f},  // from the far side: the wall's back at z = 11
     };
     for (const Case& c : lines) {
         std::optional<float> got = physics.Linecast(c.from, c.to);

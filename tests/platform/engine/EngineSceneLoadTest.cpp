@@ -50,7 +50,9 @@ class SceneLoadChain : public engine::Component {
 class SceneLoadPinger : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<SceneLoadPinger>& c) {
-        c.Configured("label", &SceneLoadPinger::label).Configured("keep", &SceneLoadPinger::keep).Op("Ping", &SceneLoadPinger::Ping);
+        c.Configured("label", &SceneLoadPinger::label)
+            .Configured("keep", &SceneLoadPinger::keep)
+            .Op("Ping", &SceneLoadPinger::Ping);
     }
     std::string label;
     bool keep = false;
@@ -135,7 +137,9 @@ class SceneLoadTest : public enginetest::EngineFixture {
         SceneLoadChain::starts = 0;
         SceneLoadSingleton::Instance = nullptr;
     }
-    int Loads(const std::string& scene) const { return int(std::count(printed.begin(), printed.end(), "[scene] " + scene)); }
+    int Loads(const std::string& scene) const {
+        return int(std::count(printed.begin(), printed.end(), "[scene] " + scene));
+    }
 };
 
 TEST_F(SceneLoadTest, LoadTakesEffectAfterTheFrameAndALoadFromStartCompletesRightAfter) {
@@ -143,13 +147,14 @@ TEST_F(SceneLoadTest, LoadTakesEffectAfterTheFrameAndALoadFromStartCompletesRigh
                                  {"name": "A2", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
     AddScene("B", R"({"nodes": [{"name": "Hop", "components": [{"type": "SceneLoadHopper", "onStart": "C"}]},
                                  {"name": "B", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
-    AddScene("C", R"({"nodes": [{"name": "C", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
+    AddScene("C",
+             R"({"nodes": [{"name": "C", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
     Boot();
     TakeLogs();
     eng->Frame();
     EXPECT_EQ(TakeLogs(), (Logs{"requested B, still in A", "A2.Update", "A2.OnDisable", "A2.OnDestroy",  //
-                                "B.Awake", "B.OnEnable", "requested C, still in B", "B.Start", "B.OnDisable", "B.OnDestroy",
-                                "C.Awake", "C.OnEnable", "C.Start"}));
+                                "B.Awake", "B.OnEnable", "requested C, still in B", "B.Start", "B.OnDisable",
+                                "B.OnDestroy", "C.Awake", "C.OnEnable", "C.Start"}));
     EXPECT_EQ(eng->scenes.ActiveSceneName(), "C");
     eng->Frame();
     EXPECT_EQ(TakeLogs(), (Logs{"C.Update"}));
@@ -165,12 +170,15 @@ TEST_F(SceneLoadTest, AtMostEightLoadsInARow) {
         library = engine::SceneLibrary();
         printed.clear();
         SceneLoadChain::starts = 0;
-        AddScene("Loop", R"({"nodes": [{"name": "L", "components": [{"type": "SceneLoadChain", "limit": )" + std::to_string(c.limit) + "}]}]}");
+        AddScene("Loop", R"({"nodes": [{"name": "L", "components": [{"type": "SceneLoadChain", "limit": )" +
+                             std::to_string(c.limit) + "}]}]}");
         Boot();
         eng->Frames(2);
         EXPECT_EQ(Loads("Loop"), c.loads);
-        EXPECT_EQ(Errors(), c.error ? Logs{"[error] SceneLoader.LoadScene: more than 8 scene loads in a row; the last one was dropped"}
-                                    : Logs{});
+        EXPECT_EQ(
+            Errors(),
+            c.error ? Logs{"[error] SceneLoader.LoadScene: more than 8 scene loads in a row; the last one was dropped"}
+                    : Logs{});
         eng.reset();
     }
 }
@@ -182,7 +190,8 @@ TEST_F(SceneLoadTest, KeptAndBootNodesSurviveWithTheirDelayedCallsTheRestGoFirst
       {"name": "Local", "components": [{"type": "SceneLoadPinger", "label": "local"}, {"type": "EngineFixtureTraceProbe"}]}]})");
     AddScene("B", R"({"nodes": [{"name": "Fresh", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
     Boot();
-    EXPECT_EQ(TakeLogs(), (Logs{"Keeper.Awake", "Keeper.OnEnable", "Local.Awake", "Local.OnEnable", "Keeper.Start", "Local.Start"}))
+    EXPECT_EQ(TakeLogs(),
+              (Logs{"Keeper.Awake", "Keeper.OnEnable", "Local.Awake", "Local.OnEnable", "Keeper.Start", "Local.Start"}))
         << "a root kept alive in its Awake must not make the creation pass skip the next root";
 
     eng->scenes.LoadScene("B");
@@ -202,13 +211,13 @@ TEST_F(SceneLoadTest, DuplicateSingletonDestroyedInItsAwakeGetsNothingMore) {
                                  {"name": "Next", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
     Boot();
     eng->Frame();
-    EXPECT_EQ(TakeLogs(), (Logs{"first.Awake", "first.OnEnable", "After.Awake", "After.OnEnable", "first.Start", "After.Start",
-                                "first.Update"}));
+    EXPECT_EQ(TakeLogs(), (Logs{"first.Awake", "first.OnEnable", "After.Awake", "After.OnEnable", "first.Start",
+                                "After.Start", "first.Update"}));
 
     eng->scenes.LoadScene("B");
     eng->Frames(3);
-    EXPECT_EQ(TakeLogs(), (Logs{"After.OnDisable", "After.OnDestroy", "copy.Awake", "Next.Awake", "Next.OnEnable", "Next.Start",
-                                "copy.OnDestroy"}));
+    EXPECT_EQ(TakeLogs(), (Logs{"After.OnDisable", "After.OnDestroy", "copy.Awake", "Next.Awake", "Next.OnEnable",
+                                "Next.Start", "copy.OnDestroy"}));
     EXPECT_EQ(SceneLoadSingleton::Instance->id, "first");
 }
 
@@ -254,21 +263,23 @@ TEST_F(SceneLoadTest, NodesCreatedWhileASceneEndsGoWithIt) {
     Boot();
     eng->scenes.LoadScene("B");
     eng->Frame();
-    EXPECT_EQ(TakeLogs(), (Logs{"Debris.Awake", "Debris.OnEnable", "Debris.OnDisable", "Debris.OnDestroy", "Clean.Awake",
-                                "Clean.OnEnable", "Clean.Start"}));
+    EXPECT_EQ(TakeLogs(), (Logs{"Debris.Awake", "Debris.OnEnable", "Debris.OnDisable", "Debris.OnDestroy",
+                                "Clean.Awake", "Clean.OnEnable", "Clean.Start"}));
     EXPECT_EQ(eng->Find("Debris"), nullptr);
     eng->Frame();
     EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(SceneLoadTest, ShutdownTearsDownSurvivorsWithStartsStillQueued) {
-    SetBootScene(R"({"nodes": [{"name": "Services", "components": [{"type": "EngineFixtureTraceProbe", "id": "Svc"}]}]})");
+    SetBootScene(
+        R"({"nodes": [{"name": "Services", "components": [{"type": "EngineFixtureTraceProbe", "id": "Svc"}]}]})");
     AddScene("A", R"({"nodes": [{"name": "Local", "components": [{"type": "EngineFixtureTraceProbe"}]}]})");
     Boot();
     NodeAt("Services").AddComponent<TraceProbe>().id = "Late";
     TakeLogs();
     eng.reset();
-    EXPECT_EQ(TakeLogs(), (Logs{"Local.OnDisable", "Local.OnDestroy", "Svc.OnDisable", "Svc.OnDestroy", "Late.OnDisable", "Late.OnDestroy"}));
+    EXPECT_EQ(TakeLogs(), (Logs{"Local.OnDisable", "Local.OnDestroy", "Svc.OnDisable", "Svc.OnDestroy",
+                                "Late.OnDisable", "Late.OnDestroy"}));
 }
 
 TEST_F(SceneLoadTest, TemplateCopiesAtAPositionAndRotationWithSceneOverrides) {

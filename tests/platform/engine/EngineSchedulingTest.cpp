@@ -11,7 +11,9 @@ using Logs = std::vector<std::string>;
 class ScheduleTimer : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<ScheduleTimer>& c) {
-        c.Configured("kind", &ScheduleTimer::kind).Configured("seconds", &ScheduleTimer::seconds).Op("Ring", &ScheduleTimer::Ring);
+        c.Configured("kind", &ScheduleTimer::kind)
+            .Configured("seconds", &ScheduleTimer::seconds)
+            .Op("Ring", &ScheduleTimer::Ring);
     }
     std::string kind;
     double seconds = 0;
@@ -50,8 +52,8 @@ class ScheduleTimerTest : public enginetest::EngineFixture, public ::testing::Wi
 
 TEST_P(ScheduleTimerTest, DueOnTheFirstFrameWhoseElapsedTimeReachesTheWait) {
     const TimerCase& c = GetParam();
-    AddScene("Main", std::string(R"({"nodes": [{"name": "T", "components": [{"type": "ScheduleTimer", "kind": ")") + c.kind +
-                         R"(", "seconds": )" + std::to_string(c.seconds) + "}]}]}");
+    AddScene("Main", std::string(R"({"nodes": [{"name": "T", "components": [{"type": "ScheduleTimer", "kind": ")") +
+                         c.kind + R"(", "seconds": )" + std::to_string(c.seconds) + "}]}]}");
     Boot();
     eng->clock.SetTimeScale(c.timeScale);
     eng->Frames(kFrames);
@@ -122,7 +124,8 @@ TEST_F(ScheduleCallTest, DelayedCallOutlivesDisablingButNotItsNodeOrScene) {
     };
     const Case cases[] = {
         {"untouched", [](engine::Engine&, engine::Node&) {}, true},
-        {"component disabled", [](engine::Engine&, engine::Node& n) { n.GetComponent<ScheduleCaller>()->SetEnabled(false); }, true},
+        {"component disabled",
+         [](engine::Engine&, engine::Node& n) { n.GetComponent<ScheduleCaller>()->SetEnabled(false); }, true},
         {"node deactivated", [](engine::Engine&, engine::Node& n) { n.SetActive(false); }, true},
         {"node destroyed", [](engine::Engine&, engine::Node& n) { n.Destroy(); }, false},
         {"scene ended", [](engine::Engine& e, engine::Node&) { e.scenes.LoadScene("Other"); }, false},

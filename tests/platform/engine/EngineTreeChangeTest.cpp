@@ -83,8 +83,8 @@ class TreeChangeTest : public enginetest::EngineFixture {
                (logUpdates ? "true" : "false") + "}";
     }
     static std::string Actor(const std::string& when, const std::string& action, const std::string& target) {
-        return R"({"type": "TreeActor", "when": ")" + when + R"(", "action": ")" + action + R"(", "target": ")" + target +
-               R"("})";
+        return R"({"type": "TreeActor", "when": ")" + when + R"(", "action": ")" + action + R"(", "target": ")" +
+               target + R"("})";
     }
     TraceProbe& ProbeOn(const std::string& node) const { return *NodeAt(node).GetComponent<TraceProbe>(); }
     std::vector<std::string> Scenes() const {
@@ -106,11 +106,12 @@ TEST_F(TreeChangeTest, CopyUnderADyingParentNeverWakesAndGoesWithIt) {
         bool testDestroys;
     };
     const Case cases[] = {
-        {"copied from the parent's OnDestroy", R"({"name": "Dying", "components": [)" +
-                                                   Actor("OnDestroy", "copyUnderSelf", "Dying") + "]}", true},
+        {"copied from the parent's OnDestroy",
+         R"({"name": "Dying", "components": [)" + Actor("OnDestroy", "copyUnderSelf", "Dying") + "]}", true},
         {"copied after the parent was destroyed this frame",
-         R"({"name": "Dying"}, {"name": "Killer", "components": [)" +
-             Actor("Update", "destroyThenCopyUnder", "Dying") + "]}", false},
+         R"({"name": "Dying"}, {"name": "Killer", "components": [)" + Actor("Update", "destroyThenCopyUnder", "Dying") +
+             "]}",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,9 +170,12 @@ TEST_F(TreeChangeTest, SiblingDisabledDuringItsNodesDeactivationGetsOnDisableAnd
 
 TEST_F(TreeChangeTest, LoadStartsRunInFileOrderWhateverOrderTheyWereEnabledIn) {
     AddScene("Main", R"({"nodes": [
-      {"name": "First", "components": [)" + Actor("Awake", "activate", "Later") + ", " + Probe("F") + R"(]},
-      {"name": "Mid", "components": [)" + Probe("M") + R"(]},
-      {"name": "Later", "active": false, "components": [)" + Probe("L") + "]}]}");
+      {"name": "First", "components": [)" +
+                         Actor("Awake", "activate", "Later") + ", " + Probe("F") + R"(]},
+      {"name": "Mid", "components": [)" +
+                         Probe("M") + R"(]},
+      {"name": "Later", "active": false, "components": [)" +
+                         Probe("L") + "]}]}");
     Boot();
     Logs starts;
     for (const auto& line : TakeLogs())
@@ -181,8 +185,8 @@ TEST_F(TreeChangeTest, LoadStartsRunInFileOrderWhateverOrderTheyWereEnabledIn) {
 
 TEST_F(TreeChangeTest, ChildKeptAliveFromItsParentsAwakeWakesAsASurvivor) {
     AddScene("Main", R"({"nodes": [{"name": "P", "components": [)" + Actor("Awake", "keepAlive", "P/Kid") + R"(],
-       "children": [{"name": "Kid", "components": [)" + Probe("K", true) + "]}, " +
-                         R"({"name": "Sibling", "components": [)" + Probe("S") + "]}]}]}");
+       "children": [{"name": "Kid", "components": [)" +
+                         Probe("K", true) + "]}, " + R"({"name": "Sibling", "components": [)" + Probe("S") + "]}]}]}");
     Boot();
     eng->Frame();
     EXPECT_EQ(TakeLogs(), (Logs{"K.Awake", "K.OnEnable", "S.Awake", "S.OnEnable", "K.Start", "S.Start", "K.Update"}));
@@ -241,8 +245,9 @@ TEST_F(TreeChangeTest, HookEntryWithADestroyedTargetIsReportedAndTheOthersRun) {
     eng->Frame();
     ASSERT_TRUE(NodeAt("Btn").GetComponent<engine::Button>()->Press());
     EXPECT_EQ(TakeLogs(), (Logs{"Here.Ping"}));
-    EXPECT_EQ(Errors(), (std::vector<std::string>{
-                            "[error] Button.onClick: call 0 (TreeActor.Ping) has no target: it was destroyed"}));
+    EXPECT_EQ(
+        Errors(),
+        (std::vector<std::string>{"[error] Button.onClick: call 0 (TreeActor.Ping) has no target: it was destroyed"}));
 }
 
 }  // namespace

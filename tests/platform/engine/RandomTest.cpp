@@ -43,7 +43,8 @@ TEST(RandomTest, FirstOutputsForSeedOneArePinned) {
     engine::Random ints(1);
     for (int expected : {66, 9, 93, 53}) EXPECT_EQ(ints.Range(0, 100), expected);
     engine::Random floats(1);
-    for (float expected : {0.394672513f, 0.331344813f, 0.147750095f}) EXPECT_FLOAT_EQ(floats.Range(0.0f, 1.0f), expected);
+    for (float expected : {0.394672513f, 0.331344813f, 0.147750095f})
+        EXPECT_FLOAT_EQ(floats.Range(0.0f, 1.0f), expected);
 }
 
 TEST(RandomTest, SameSeedSameSequence) {
@@ -69,7 +70,8 @@ TEST(RandomTest, RangeIsRoughlyUniform) {
     for (int i = 0; i < kDraws; ++i) ++counts[rng.Range(0, kBins)];
     double chi = 0, expected = double(kDraws) / kBins;
     for (int c : counts) chi += (c - expected) * (c - expected) / expected;
-    EXPECT_LT(chi, 30) << counts[0] << " " << counts[1] << " " << counts[2] << " " << counts[3] << " " << counts[4] << " " << counts[5];
+    EXPECT_LT(chi, 30) << counts[0] << " " << counts[1] << " " << counts[2] << " " << counts[3] << " " << counts[4]
+                       << " " << counts[5];
 
     // The widest range, in quarters: every bit of the span has to be random.
     int quarters[4] = {};
@@ -90,8 +92,8 @@ TEST(RandomTest, WrappingAddWrapsAtThirtyTwoBits) {
     struct Case {
         int a, b, sum;
     };
-    for (Case c : {Case{INT_MAX, 1, INT_MIN}, Case{INT_MIN, -1, INT_MAX}, Case{INT_MAX, INT_MAX, -2}, Case{INT_MIN, INT_MIN, 0},
-                   Case{2, 3, 5}, Case{-7, 3, -4}})
+    for (Case c : {Case{INT_MAX, 1, INT_MIN}, Case{INT_MIN, -1, INT_MAX}, Case{INT_MAX, INT_MAX, -2},
+                   Case{INT_MIN, INT_MIN, 0}, Case{2, 3, 5}, Case{-7, 3, -4}})
         EXPECT_EQ(engine::WrappingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 

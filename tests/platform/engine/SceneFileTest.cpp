@@ -15,7 +15,10 @@ using Lines = std::vector<std::string>;
 class SceneFileTarget : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<SceneFileTarget>& c) {
-        c.Configured("label", &SceneFileTarget::label).Field("hp", &SceneFileTarget::hp).Op("Fire", &SceneFileTarget::Fire).Op("Reset", &SceneFileTarget::Reset);
+        c.Configured("label", &SceneFileTarget::label)
+            .Field("hp", &SceneFileTarget::hp)
+            .Op("Fire", &SceneFileTarget::Fire)
+            .Op("Reset", &SceneFileTarget::Reset);
     }
     std::string label;
     int hp = 0;
@@ -102,7 +105,8 @@ class SceneFileTest : public enginetest::EngineFixture {
     // Builds every scene the way the validator does.
     Lines CheckErrors(const std::string& text) {
         AddScene("Main", text);
-        eng = std::make_unique<engine::Engine>(engine::EngineOptions{.scenes = &library, .prefs = prefs.get(), .output = [](const std::string&) {}});
+        eng = std::make_unique<engine::Engine>(
+            engine::EngineOptions{.scenes = &library, .prefs = prefs.get(), .output = [](const std::string&) {}});
         std::vector<engine::LoadError> errors;
         eng->CheckScenes(errors);
         return Strings(errors);
@@ -126,24 +130,34 @@ TEST_F(SceneFileTest, ParserReportsEveryErrorWithItsPointer) {
         Lines errors;
     };
     const Case cases[] = {
-        {"malformed JSON", "{\n  \"nodes\": [\n    {\"name\": \"A\",}\n  ]\n}",
-         {"Main.json: line 3, column 18: expected valid JSON, found syntax error while parsing object key - unexpected '}'; "
+        {"malformed JSON",
+         "{\n  \"nodes\": [\n    {\"name\": \"A\",}\n  ]\n}",
+         {"Main.json: line 3, column 18: expected valid JSON, found syntax error while parsing object key - unexpected "
+          "'}'; "
           "expected string literal"}},
-        {"unknown component type", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+        {"unknown component type",
+         R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})",
          {"Main.json: /nodes/0/components/0/type: expected a registered component type, found \"Nope\""}},
-        {"unknown field", R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileTarget", "lable": "x"}]}]})",
-         {"Main.json: /nodes/0/components/0/lable: expected a configured field of SceneFileTarget (enabled, label), found unknown "
+        {"unknown field",
+         R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileTarget", "lable": "x"}]}]})",
+         {"Main.json: /nodes/0/components/0/lable: expected a configured field of SceneFileTarget (enabled, label), "
+          "found unknown "
           "field \"lable\""}},
-        {"run-time field", R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileTarget", "hp": 3}]}]})",
-         {"Main.json: /nodes/0/components/0/hp: expected a configured field of SceneFileTarget (enabled, label), found \"hp\", which "
+        {"run-time field",
+         R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileTarget", "hp": 3}]}]})",
+         {"Main.json: /nodes/0/components/0/hp: expected a configured field of SceneFileTarget (enabled, label), found "
+          "\"hp\", which "
           "is run-time state"}},
         {"run-time field in a template override",
          R"({"nodes": [{"template": "T", "fields": {"SceneFileTarget": {"hp": 3}}}],
              "templates": {"T": {"name": "T", "components": [{"type": "SceneFileTarget"}]}}})",
-         {"Main.json: /nodes/0/fields/SceneFileTarget/hp: expected a configured field of SceneFileTarget (enabled, label), found "
+         {"Main.json: /nodes/0/fields/SceneFileTarget/hp: expected a configured field of SceneFileTarget (enabled, "
+          "label), found "
           "\"hp\", which is run-time state"}},
-        {"several at once", R"({"nodes": [{"name": "A", "speed": 1, "components": [{"type": "Nope"}]}, {"components": []}]})",
-         {"Main.json: /nodes/0/speed: expected a node key (name, tag, active, position, rotation, scale, components, children, "
+        {"several at once",
+         R"({"nodes": [{"name": "A", "speed": 1, "components": [{"type": "Nope"}]}, {"components": []}]})",
+         {"Main.json: /nodes/0/speed: expected a node key (name, tag, active, position, rotation, scale, components, "
+          "children, "
           "template, fields), found \"speed\"",
           "Main.json: /nodes/0/components/0/type: expected a registered component type, found \"Nope\"",
           "Main.json: /nodes/1: expected a \"name\", found none"}},
@@ -159,28 +173,41 @@ TEST_F(SceneFileTest, ValidatorReportsValuesReferencesAndHooks) {
     };
     const std::string call = R"("onHit": [{"target": "T", "component": "SceneFileTarget", )";
     const Case cases[] = {
-        {"value of the wrong type", R"("count": "three")",
+        {"value of the wrong type",
+         R"("count": "three")",
          {"Main.json: /nodes/0/components/0/count: expected an integer, found \"three\""}},
-        {"unresolved reference", R"("node": "Turret/Gun")",
-         {"Main.json: /nodes/0/components/0/node: expected a path to an existing node, found \"Turret/Gun\" (no root node "
+        {"unresolved reference",
+         R"("node": "Turret/Gun")",
+         {"Main.json: /nodes/0/components/0/node: expected a path to an existing node, found \"Turret/Gun\" (no root "
+          "node "
           "\"Turret\")"}},
-        {"unresolved child", R"("node": "T/Gun")",
-         {"Main.json: /nodes/0/components/0/node: expected a path to an existing node, found \"T/Gun\" (no child \"Gun\" under "
+        {"unresolved child",
+         R"("node": "T/Gun")",
+         {"Main.json: /nodes/0/components/0/node: expected a path to an existing node, found \"T/Gun\" (no child "
+          "\"Gun\" under "
           "\"T\")"}},
-        {"node without the component", R"("target": "A")",
-         {"Main.json: /nodes/0/components/0/target: expected a path to a node with SceneFileTarget, found \"A\" without "
+        {"node without the component",
+         R"("target": "A")",
+         {"Main.json: /nodes/0/components/0/target: expected a path to a node with SceneFileTarget, found \"A\" "
+          "without "
           "SceneFileTarget"}},
-        {"unknown operation", call + R"("op": "Explode"}])",
+        {"unknown operation",
+         call + R"("op": "Explode"}])",
          {"Main.json: /nodes/0/components/0/onHit/0/op: expected an operation of SceneFileTarget (Fire, Reset), found "
           "\"Explode\""}},
-        {"missing argument", call + R"("op": "Fire"}])",
+        {"missing argument",
+         call + R"("op": "Fire"}])",
          {"Main.json: /nodes/0/components/0/onHit/0/args: expected 1 argument (an integer), found []"}},
-        {"argument of the wrong type", call + R"("op": "Fire", "args": ["x"]}])",
+        {"argument of the wrong type",
+         call + R"("op": "Fire", "args": ["x"]}])",
          {"Main.json: /nodes/0/components/0/onHit/0/args/0: expected an integer, found \"x\""}},
-        {"too many arguments", call + R"("op": "Reset", "args": [1]}])",
+        {"too many arguments",
+         call + R"("op": "Reset", "args": [1]}])",
          {"Main.json: /nodes/0/components/0/onHit/0/args: expected 0 arguments, found [1]"}},
-        {"hook target without the component", R"("onHit": [{"target": "A", "component": "SceneFileTarget", "op": "Reset"}])",
-         {"Main.json: /nodes/0/components/0/onHit/0/component: expected a node with SceneFileTarget, found \"A\" without "
+        {"hook target without the component",
+         R"("onHit": [{"target": "A", "component": "SceneFileTarget", "op": "Reset"}])",
+         {"Main.json: /nodes/0/components/0/onHit/0/component: expected a node with SceneFileTarget, found \"A\" "
+          "without "
           "SceneFileTarget"}},
     };
     for (const Case& c : cases) {
@@ -191,8 +218,11 @@ TEST_F(SceneFileTest, ValidatorReportsValuesReferencesAndHooks) {
 }
 
 TEST_F(SceneFileTest, ValidCallsAreBoundAndRun) {
-    EXPECT_TRUE(CheckErrors(Holder(R"("count": 3, "target": "T", "node": "A", "onHit": [{"target": "T", "component": "SceneFileTarget", "op": "Fire", "args": [2]}])"))
-                    .empty());
+    EXPECT_TRUE(
+        CheckErrors(
+            Holder(
+                R"("count": 3, "target": "T", "node": "A", "onHit": [{"target": "T", "component": "SceneFileTarget", "op": "Fire", "args": [2]}])"))
+            .empty());
     eng.reset();
     Boot();
     auto* holder = NodeAt("A").GetComponent<SceneFileHolder>();
@@ -209,20 +239,23 @@ TEST_F(SceneFileTest, ReferenceMessageNamesAClassRegisteredAfterTheFieldWasDescr
     ASSERT_NE(types.Find("SceneFileEarly"), nullptr);
     types.Register<SceneFileLater>("SceneFileLater");
     EXPECT_EQ(CheckErrors(R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileEarly", "later": "A"}]}]})"),
-              (Lines{"Main.json: /nodes/0/components/0/later: expected a path to a node with SceneFileLater, found \"A\" without "
+              (Lines{"Main.json: /nodes/0/components/0/later: expected a path to a node with SceneFileLater, found "
+                     "\"A\" without "
                      "SceneFileLater"}));
 }
 
 TEST_F(SceneFileTest, BrokenSceneIsNeverHalfBuilt) {
-    AddScene("Main", R"({"nodes": [{"name": "Ok", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
+    AddScene("Main",
+             R"({"nodes": [{"name": "Ok", "components": [{"type": "EngineFixtureTraceProbe", "logUpdates": true}]}]})");
     AddScene("Broken", R"({"nodes": [{"name": "Early", "components": [{"type": "EngineFixtureTraceProbe"}]},
                                       {"name": "Bad", "components": [{"type": "SceneFileHolder", "node": "Nowhere"}]}]})");
     Boot();
     TakeLogs();
     std::vector<engine::LoadError> errors;
     eng->CheckScenes(errors);
-    EXPECT_EQ(Strings(errors), (Lines{"Broken.json: /nodes/1/components/0/node: expected a path to an existing node, found \"Nowhere\" "
-                                      "(no root node \"Nowhere\")"}));
+    EXPECT_EQ(Strings(errors),
+              (Lines{"Broken.json: /nodes/1/components/0/node: expected a path to an existing node, found \"Nowhere\" "
+                     "(no root node \"Nowhere\")"}));
     EXPECT_TRUE(TakeLogs().empty()) << "the validator builds without running anything";
     eng->Frame();
     EXPECT_EQ(TakeLogs(), (Lines{"Ok.Update"})) << "checking leaves the running scene alone";
@@ -297,12 +330,14 @@ TEST_F(SceneFileTest, NumbersOutOfRangeAreErrorsWithTheirPlace) {
         Lines errors;
     };
     const Case cases[] = {
-        {"beyond double, in a vector", "{\"nodes\": [\n  {\"name\": \"A\", \"position\": [0, 1e400, 0]}]}",
+        {"beyond double, in a vector",
+         "{\"nodes\": [\n  {\"name\": \"A\", \"position\": [0, 1e400, 0]}]}",
          {"Main.json: line 2, column 33: expected a number in double range, found 1e400"}},
         {"beyond double, negative, in a field",
          R"({"nodes": [{"name": "A", "components": [{"type": "SceneFileHolder", "count": -2e999}]}]})",
          {"Main.json: line 1, column 78: expected a number in double range, found -2e999"}},
-        {"an integer too long for a double", R"({"nodes": [{"name": "A", "scale": [)" + std::string(400, '9') + R"(, 1, 1]}]})",
+        {"an integer too long for a double",
+         R"({"nodes": [{"name": "A", "scale": [)" + std::string(400, '9') + R"(, 1, 1]}]})",
          {"Main.json: line 1, column 36: expected a number in double range, found " + std::string(77, '9') + "..."}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseErrors(c.text), c.errors) << c.what;
@@ -315,13 +350,16 @@ TEST_F(SceneFileTest, RepeatedKeysKeepTheirPlaceAndTakeTheLastValue) {
         Lines expected;
         for (int i = 0; i < keys; ++i) {
             node += ", \"k" + std::to_string(i) + "\": " + std::to_string(i);
-            expected.push_back("Main.json: /nodes/0/k" + std::to_string(i) +
-                               ": expected a node key (name, tag, active, position, rotation, scale, components, children, "
-                               "template, fields), found \"k" + std::to_string(i) + "\"");
+            expected.push_back(
+                "Main.json: /nodes/0/k" + std::to_string(i) +
+                ": expected a node key (name, tag, active, position, rotation, scale, components, children, "
+                "template, fields), found \"k" +
+                std::to_string(i) + "\"");
         }
         node += R"(, "k1": "again", "name": "Last", "tag": "T"})";
         std::vector<engine::LoadError> errors;
-        auto desc = engine::ParseSceneJson(R"({"nodes": [)" + node + "]}", "Main.json", "Main", engine::TypeRegistry::Global(), errors);
+        auto desc = engine::ParseSceneJson(R"({"nodes": [)" + node + "]}", "Main.json", "Main",
+                                           engine::TypeRegistry::Global(), errors);
         EXPECT_EQ(Strings(errors), expected) << keys << " keys";
         ASSERT_NE(desc, nullptr);
         ASSERT_EQ(desc->roots.size(), 1u);
@@ -331,8 +369,10 @@ TEST_F(SceneFileTest, RepeatedKeysKeepTheirPlaceAndTakeTheLastValue) {
 }
 
 TEST_F(SceneFileTest, FloatsOutOfFloatRangeAreNotReadAsInfinity) {
-    EXPECT_EQ(ParseErrors(R"({"nodes": [{"name": "A", "position": [0, 1e39, 0]}]})"),
-              (Lines{"Main.json: /nodes/0/position: expected a list [x, y, z] of numbers in float range, found [0,1e+39,0]"}));
+    EXPECT_EQ(
+        ParseErrors(R"({"nodes": [{"name": "A", "position": [0, 1e39, 0]}]})"),
+        (Lines{
+            "Main.json: /nodes/0/position: expected a list [x, y, z] of numbers in float range, found [0,1e+39,0]"}));
     // A float field is read when the scene is built.
     EXPECT_EQ(CheckErrors(R"({"nodes": [{"name": "A", "components": [{"type": "Image", "fillAmount": -1e300}]}]})"),
               (Lines{"Main.json: /nodes/0/components/0/fillAmount: expected a number in float range, found -1e+300"}));
@@ -351,8 +391,8 @@ TEST_F(SceneFileTest, NestingDeeperThanTheLimitIsAnErrorNotAStackOverflow) {
         {"a list nested 100000 deep in a field", NestedListField(100000), "line 1, column 329"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParseErrors(c.text), (Lines{"Main.json: " + c.where + ": expected JSON nested at most " + std::to_string(limit) +
-                                              " deep, found deeper"}))
+        EXPECT_EQ(ParseErrors(c.text), (Lines{"Main.json: " + c.where + ": expected JSON nested at most " +
+                                              std::to_string(limit) + " deep, found deeper"}))
             << c.what;
     // At the limit itself the file is read.
     EXPECT_EQ(ParseErrors(ChildrenChain(limit / 2 - 2)), Lines{});
@@ -363,7 +403,8 @@ std::string TemplateTower(int n, int copies) {
     std::string s = R"({"nodes": [{"template": "T0"}], "templates": {)";
     for (int i = 0; i + 1 < n; ++i) {
         s += "\"T" + std::to_string(i) + R"(": {"name": "n", "children": [)";
-        for (int k = 0; k < copies; ++k) s += (k ? ", " : "") + std::string(R"({"template": "T)") + std::to_string(i + 1) + "\"}";
+        for (int k = 0; k < copies; ++k)
+            s += (k ? ", " : "") + std::string(R"({"template": "T)") + std::to_string(i + 1) + "\"}";
         s += "]}, ";
     }
     return s + "\"T" + std::to_string(n - 1) + R"(": {"name": "leaf"}}})";
@@ -373,27 +414,30 @@ TEST_F(SceneFileTest, TemplateExpansionIsLimited) {
     // 2^18 nodes from a file of a few hundred bytes.
     Lines errors = ParseErrors(TemplateTower(18, 2));
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    EXPECT_EQ(errors[0], "Main.json: /templates/T2/children/1: expected a scene of at most 100000 nodes once templates are "
-                         "expanded, found more at this copy of \"T3\"");
+    EXPECT_EQ(errors[0],
+              "Main.json: /templates/T2/children/1: expected a scene of at most 100000 nodes once templates are "
+              "expanded, found more at this copy of \"T3\"");
 
     // Few nodes, but each copy carries a large field value.
     std::string list = "[";
     for (int i = 0; i < 20000; ++i) list += (i ? ",1" : "1");
     list += "]";
-    std::string text = R"({"templates": {"Big": {"name": "B", "components": [{"type": "SceneFileHolder", "onHit": )" + list +
-                       R"(}]}}, "nodes": [)";
+    std::string text = R"({"templates": {"Big": {"name": "B", "components": [{"type": "SceneFileHolder", "onHit": )" +
+                       list + R"(}]}}, "nodes": [)";
     for (int i = 0; i < 60; ++i) text += (i ? ", " : "") + std::string(R"({"template": "Big"})");
     text += "]}";
     errors = ParseErrors(text);
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors);
-    EXPECT_EQ(errors[0], "Main.json: /nodes/48: expected a scene of at most 1000000 field values once templates are expanded, "
-                         "found more at this copy of \"Big\"");
+    EXPECT_EQ(errors[0],
+              "Main.json: /nodes/48: expected a scene of at most 1000000 field values once templates are expanded, "
+              "found more at this copy of \"Big\"");
 
     // A chain of templates, each inside the next, deeper than any stack would hold.
     errors = ParseErrors(TemplateTower(20000, 1));
     ASSERT_EQ(errors.size(), 1u) << ::testing::PrintToString(errors).substr(0, 2000);
-    EXPECT_EQ(errors[0], "Main.json: /templates/T127/children/0: expected nodes nested at most 128 deep once templates are "
-                         "expanded, found deeper");
+    EXPECT_EQ(errors[0],
+              "Main.json: /templates/T127/children/0: expected nodes nested at most 128 deep once templates are "
+              "expanded, found deeper");
 }
 
 TEST_F(SceneFileTest, TemplateCyclesAndBrokenTemplatesAreReportedOnce) {
@@ -404,23 +448,29 @@ TEST_F(SceneFileTest, TemplateCyclesAndBrokenTemplatesAreReportedOnce) {
     };
     std::string cycle = R"({"nodes": [{"template": "T0"}, {"template": "T4"}, {"template": "T9"}], "templates": {)";
     for (int i = 0; i < 10; ++i)
-        cycle += (i ? ", " : "") + std::string("\"T") + std::to_string(i) + R"(": {"name": "n", "children": [{"template": "T)" +
-                 std::to_string((i + 1) % 10) + "\"}, {\"template\": \"T" + std::to_string((i + 1) % 10) + "\"}]}";
+        cycle += (i ? ", " : "") + std::string("\"T") + std::to_string(i) +
+                 R"(": {"name": "n", "children": [{"template": "T)" + std::to_string((i + 1) % 10) +
+                 "\"}, {\"template\": \"T" + std::to_string((i + 1) % 10) + "\"}]}";
     cycle += "}}";
     const Case cases[] = {
-        {"a cycle of ten", cycle,
-         {"Main.json: /templates/T9/children/0/template: expected templates that do not contain themselves, found the cycle "
+        {"a cycle of ten",
+         cycle,
+         {"Main.json: /templates/T9/children/0/template: expected templates that do not contain themselves, found the "
+          "cycle "
           "T0 -> T1 -> T2 -> T3 -> T4 -> T5 -> T6 -> T7 -> T8 -> T9 -> T0"}},
         {"a template inside itself",
          R"({"nodes": [{"template": "Self"}], "templates": {"Self": {"name": "S", "children": [{"template": "Self"}]}}})",
-         {"Main.json: /templates/Self/children/0/template: expected templates that do not contain themselves, found the cycle "
+         {"Main.json: /templates/Self/children/0/template: expected templates that do not contain themselves, found "
+          "the cycle "
           "Self -> Self"}},
         {"a broken template used three times",
          R"({"nodes": [{"template": "Bad"}, {"template": "Bad"}, {"name": "X", "children": [{"template": "Bad"}]}],
              "templates": {"Bad": {"name": "B", "speed": 1}}})",
-         {"Main.json: /templates/Bad/speed: expected a node key (name, tag, active, position, rotation, scale, components, children, "
+         {"Main.json: /templates/Bad/speed: expected a node key (name, tag, active, position, rotation, scale, "
+          "components, children, "
           "template, fields), found \"speed\""}},
-        {"a missing template", R"({"nodes": [{"template": "Gone"}]})",
+        {"a missing template",
+         R"({"nodes": [{"template": "Gone"}]})",
          {"Main.json: /nodes/0/template: expected the name of a template of this file, found \"Gone\""}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseErrors(c.text), c.errors) << c.what;
@@ -459,21 +509,25 @@ TEST_F(SceneFileTest, ChildIndexesDoNotWrapAround) {
 }
 
 TEST_F(SceneFileTest, NewlinesInKeysAndNamesStayOnOneErrorLine) {
-    const Lines errors = ParseErrors("{\"nodes\": [{\"name\": \"A\", \"spe\\ned\": 1, \"components\": [{\"type\": \"SceneFileTarget\", "
-                                     "\"la\\\\bel\\n\": 2}]}], \"te\\nmplates\": {}}");
-    EXPECT_EQ(errors,
-              (Lines{"Main.json: /te\\nmplates: expected \"nodes\" or \"templates\", found \"te\\nmplates\"",
-                     "Main.json: /nodes/0/spe\\ned: expected a node key (name, tag, active, position, rotation, scale, components, "
-                     "children, template, fields), found \"spe\\ned\"",
-                     "Main.json: /nodes/0/components/0/la\\\\bel\\n: expected a configured field of SceneFileTarget (enabled, label), "
-                     "found unknown field \"la\\\\bel\\n\""}));
+    const Lines errors = ParseErrors(
+        "{\"nodes\": [{\"name\": \"A\", \"spe\\ned\": 1, \"components\": [{\"type\": \"SceneFileTarget\", "
+        "\"la\\\\bel\\n\": 2}]}], \"te\\nmplates\": {}}");
+    EXPECT_EQ(errors, (Lines{"Main.json: /te\\nmplates: expected \"nodes\" or \"templates\", found \"te\\nmplates\"",
+                             "Main.json: /nodes/0/spe\\ned: expected a node key (name, tag, active, position, "
+                             "rotation, scale, components, "
+                             "children, template, fields), found \"spe\\ned\"",
+                             "Main.json: /nodes/0/components/0/la\\\\bel\\n: expected a configured field of "
+                             "SceneFileTarget (enabled, label), "
+                             "found unknown field \"la\\\\bel\\n\""}));
     // Node names reach messages through paths that lead nowhere; record keys when they are unknown.
-    EXPECT_EQ(CheckErrors("{\"nodes\": [{\"name\": \"Can\\nvas\", \"components\": [{\"type\": \"SceneFileHolder\", "
-                          "\"node\": \"Can\\nvas/Ti\\ntle\", \"entries\": [{\"wei\\nght\": 1}]}]}]}"),
-              (Lines{"Main.json: /nodes/0/components/0/node: expected a path to an existing node, found \"Can\\nvas/Ti\\ntle\" "
-                     "(no child \"Ti\\ntle\" under \"Can\\nvas\")",
-                     "Main.json: /nodes/0/components/0/entries/0/wei\\nght: expected a field of an object with weight, found "
-                     "unknown field \"wei\\nght\""}));
+    EXPECT_EQ(
+        CheckErrors("{\"nodes\": [{\"name\": \"Can\\nvas\", \"components\": [{\"type\": \"SceneFileHolder\", "
+                    "\"node\": \"Can\\nvas/Ti\\ntle\", \"entries\": [{\"wei\\nght\": 1}]}]}]}"),
+        (Lines{
+            "Main.json: /nodes/0/components/0/node: expected a path to an existing node, found \"Can\\nvas/Ti\\ntle\" "
+            "(no child \"Ti\\ntle\" under \"Can\\nvas\")",
+            "Main.json: /nodes/0/components/0/entries/0/wei\\nght: expected a field of an object with weight, found "
+            "unknown field \"wei\\nght\""}));
     for (const auto& line : errors) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
 }
 
@@ -481,7 +535,8 @@ class BuildListTest : public ::testing::Test {
    protected:
     BuildListTest() {
         static int counter = 0;
-        dir = std::filesystem::temp_directory_path() / ("steeldune-buildlist-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+        dir = std::filesystem::temp_directory_path() /
+              ("steeldune-buildlist-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
         std::filesystem::create_directories(dir);
         Write("Main.json", R"({"nodes": [{"name": "A"}]})");
     }
@@ -506,21 +561,22 @@ TEST_F(BuildListTest, ReportsMissingFilesRepeatedNamesAndBadJson) {
     };
     const Case cases[] = {
         {"valid", R"({"scenes": ["Main", {"name": "Second", "file": "Main.json"}]})", ""},
-        {"missing scene file", R"({"scenes": ["Main", "Gone"]})", "/scenes/1: expected an existing scene file, found \"Gone.json\" missing"},
+        {"missing scene file", R"({"scenes": ["Main", "Gone"]})",
+         "/scenes/1: expected an existing scene file, found \"Gone.json\" missing"},
         {"missing boot file", R"({"boot": "Boot.json", "scenes": ["Main"]})",
          "/boot: expected an existing scene file, found \"Boot.json\" missing"},
         {"name twice", R"({"scenes": ["Main", {"name": "Main", "file": "Main.json"}]})",
          "/scenes/1: expected a scene name not listed before, found \"Main\" again"},
         {"no scenes", R"({"scenes": []})", "/scenes: expected a non-empty list of scenes, found []"},
         {"malformed", "{\"scenes\": [\"Main\"\n \"Other\"]}",
-         "line 2, column 8: expected valid JSON, found syntax error while parsing array - unexpected string literal; expected ']'"},
+         "line 2, column 8: expected valid JSON, found syntax error while parsing array - unexpected string literal; "
+         "expected ']'"},
     };
     for (const Case& c : cases) {
         Write("build.json", c.build);
         EXPECT_EQ(Load(), c.error.empty() ? Lines{} : Lines{Build() + ": " + c.error}) << c.what;
     }
 }
-
 
 TEST_F(BuildListTest, BadNamesNumbersAndNestingAreErrorsNotAborts) {
     const std::string longName(300, 'x');
@@ -538,9 +594,11 @@ TEST_F(BuildListTest, BadNamesNumbersAndNestingAreErrorsNotAborts) {
         {"a file inside a folder of the scenes", R"({"scenes": [{"name": "I", "file": "sub/../sub/Inner.json"}]})", ""},
         {"a number beyond double", "{\"scenes\": [\"Main\"],\n \"assets\": {\"clips\": {\"boom\": 1e400}}}",
          "line 2, column 31: expected a number in double range, found 1e400"},
-        {"nesting past the limit", R"({"scenes": ["Main"], "assets": )" + std::string(300, '[') + std::string(300, ']') + "}",
+        {"nesting past the limit",
+         R"({"scenes": ["Main"], "assets": )" + std::string(300, '[') + std::string(300, ']') + "}",
          "line 1, column 287: expected JSON nested at most 256 deep, found deeper"},
-        {"a scene file name too long for the system", R"({"scenes": [{"name": "Long", "file": ")" + longName + R"("}]})",
+        {"a scene file name too long for the system",
+         R"({"scenes": [{"name": "Long", "file": ")" + longName + R"("}]})",
          "/scenes/0: expected a scene file the system can open, found \"" + longName + "\" (File name too long)"},
         {"a scene named too long for the system", R"({"scenes": [")" + longName + R"("]})",
          "/scenes/0: expected a scene file the system can open, found \"" + longName + ".json\" (File name too long)"},
@@ -548,9 +606,10 @@ TEST_F(BuildListTest, BadNamesNumbersAndNestingAreErrorsNotAborts) {
          "/boot: expected a scene file the system can open, found \"" + longName + "\" (File name too long)"},
         {"a path out of the folder", R"({"scenes": [{"name": "Out", "file": ")" + outside + R"("}]})",
          "/scenes/0: expected a file inside the scenes folder, found \"" + outside + "\""},
-        {"a path that leaves and comes back in", R"({"scenes": [{"name": "Out", "file": "sub/../../)" + dir.filename().string() +
-                                                     R"(/Main.json"}]})",
-         "/scenes/0: expected a file inside the scenes folder, found \"sub/../../" + dir.filename().string() + "/Main.json\""},
+        {"a path that leaves and comes back in",
+         R"({"scenes": [{"name": "Out", "file": "sub/../../)" + dir.filename().string() + R"(/Main.json"}]})",
+         "/scenes/0: expected a file inside the scenes folder, found \"sub/../../" + dir.filename().string() +
+             "/Main.json\""},
         {"a scene named out of the folder", R"({"scenes": ["../)" + dir.filename().string() + R"(-Outside"]})",
          "/scenes/0: expected a file inside the scenes folder, found \"" + outside + "\""},
         {"an absolute path", R"({"boot": ")" + (dir / "Main.json").string() + R"(", "scenes": ["Main"]})",
@@ -566,11 +625,13 @@ TEST_F(BuildListTest, BadNamesNumbersAndNestingAreErrorsNotAborts) {
 }
 
 TEST_F(BuildListTest, NewlinesInNamesAndFilesStayOnOneErrorLine) {
-    Write("build.json", R"({"scenes": ["Main", {"name": "Ma\nin", "file": "Main.json"}, {"name": "Ma\nin", "file": "Main.json"},
+    Write("build.json",
+          R"({"scenes": ["Main", {"name": "Ma\nin", "file": "Main.json"}, {"name": "Ma\nin", "file": "Main.json"},
                                      {"name": "Gone", "file": "Go\\ne.json"}, "Lo\nst"]})");
-    EXPECT_EQ(Load(), (Lines{Build() + ": /scenes/2: expected a scene name not listed before, found \"Ma\\nin\" again",
-                             Build() + ": /scenes/3: expected an existing scene file, found \"Go\\\\ne.json\" missing",
-                             Build() + ": /scenes/4: expected an existing scene file, found \"Lo\\nst.json\" missing"}));
+    EXPECT_EQ(Load(),
+              (Lines{Build() + ": /scenes/2: expected a scene name not listed before, found \"Ma\\nin\" again",
+                     Build() + ": /scenes/3: expected an existing scene file, found \"Go\\\\ne.json\" missing",
+                     Build() + ": /scenes/4: expected an existing scene file, found \"Lo\\nst.json\" missing"}));
     // The folder's own name is printed the same way.
     std::filesystem::path odd = dir / "new\nline";
     std::filesystem::create_directories(odd);
@@ -578,7 +639,8 @@ TEST_F(BuildListTest, NewlinesInNamesAndFilesStayOnOneErrorLine) {
     std::vector<engine::LoadError> errors;
     engine::SceneLibrary::Load(odd, engine::TypeRegistry::Global(), errors);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].ToString(), dir.string() + "/new\\nline/build.json: /scenes/0: expected an existing scene file, found "
-                                    "\"Gone.json\" missing");
+    EXPECT_EQ(errors[0].ToString(), dir.string() +
+                                        "/new\\nline/build.json: /scenes/0: expected an existing scene file, found "
+                                        "\"Gone.json\" missing");
 }
 }  // namespace

@@ -24,7 +24,9 @@ class MiniMapKitTest : public enginetest::EngineFixture {
         }
         return out;
     }
-    MiniMapKit::MapMarker& Marker(const std::string& node) { return *NodeAt(node).GetComponent<MiniMapKit::MapMarker>(); }
+    MiniMapKit::MapMarker& Marker(const std::string& node) {
+        return *NodeAt(node).GetComponent<MiniMapKit::MapMarker>();
+    }
 };
 
 TEST_F(MiniMapKitTest, MapShowsMarkersInTreeOrderAtTheirNodes) {

@@ -41,7 +41,8 @@ std::string TankScene(const std::string& gunFields, const std::string& others = 
               {"name": "Body", "components": [{"type": "SphereCollider", "radius": 1}, {"type": "HitLog"}]},
               {"name": "Gun", "components": [{"type": "WeaponKit::GunLauncher", "projectile": "Shell")" +
            gunFields + R"(}]}]}]})" + others + R"(],
-      "templates": {)" + kShellTemplate + "}}";
+      "templates": {)" +
+           kShellTemplate + "}}";
 }
 
 std::string Wall(const std::string& name, float z, float x = 0, bool active = true) {
@@ -112,8 +113,9 @@ TEST_F(WeaponKitTest, AmmunitionIsSpentByTheGamesRule) {
         library = engine::SceneLibrary();
         prefs = store::PrefStore::OpenInMemory();
         prefs->SetInt("missile", c.stored);
-        BootScene(TankScene(std::string(R"(, "fireRate": 0.1, "WeaponName": "missile", "ammoCount": 50, "Ch_Type": ")") +
-                            c.owner + "\"" + (c.unlimited ? R"(, "unlimitedAmmo": true)" : "")));
+        BootScene(
+            TankScene(std::string(R"(, "fireRate": 0.1, "WeaponName": "missile", "ammoCount": 50, "Ch_Type": ")") +
+                      c.owner + "\"" + (c.unlimited ? R"(, "unlimitedAmmo": true)" : "")));
         eng->Frame();
         int fired = 0;
         for (int i = 0; i < c.requests; ++i) {
@@ -187,18 +189,22 @@ TEST_F(WeaponKitTest, ShellStopsAtTheFirstSolidOrTargetAndPassesOtherTriggers) {
         SCOPED_TRACE(c.name);
         library = engine::SceneLibrary();
         WeaponKit::Projectile::IsTarget = nullptr;
-        if (c.nameZoneATarget) WeaponKit::Projectile::IsTarget = [](const engine::Node& n) { return n.Name() == "Zone"; };
+        if (c.nameZoneATarget)
+            WeaponKit::Projectile::IsTarget = [](const engine::Node& n) { return n.Name() == "Zone"; };
         BootScene(TankScene(R"(, "Ch_Type": "Enemy")", c.others));
         eng->Frame();
         engine::Ref<engine::Node> shell = FireShell();
         eng->Frames(30);
         Logs logs = TakeLogs();
-        if (c.hits.empty())
+        if (c.hits.empty()) {
             EXPECT_EQ(logs.size(), 1u) << (logs.empty() ? "" : logs[0]);
-        else
+        } else {
             EXPECT_EQ(logs, c.hits);
+        }
         EXPECT_EQ(!shell, c.removed);
-        if (!c.removed && shell) EXPECT_GT(Z(shell), 14.0f) << "flew on";
+        if (!c.removed && shell) {
+            EXPECT_GT(Z(shell), 14.0f) << "flew on";
+        }
         eng.reset();
     }
     EXPECT_TRUE(Errors().empty());
@@ -321,7 +327,8 @@ TEST_F(WeaponKitTest, ControllerMakesOneLauncherCurrentAndHidesTheOthers) {
             {"name": "G0", "components": [{"type": "WeaponKit::GunLauncher", "projectile": "Shell", "Ch_Type": "Enemy"}]},
             {"name": "G1", "components": [{"type": "WeaponKit::GunLauncher", "projectile": "Shell", "Ch_Type": "Enemy"}]},
             {"name": "G2", "components": [{"type": "WeaponKit::GunLauncher", "projectile": "Shell", "Ch_Type": "Enemy"}]}]}],
-      "templates": {)" + std::string(kShellTemplate) + "}}");
+      "templates": {)" + std::string(kShellTemplate) +
+                         "}}");
     Boot();
     eng->Frame();
     auto& wc = *NodeAt("Tank").GetComponent<WeaponKit::WeaponController>();

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/AllocationCounter.h"
 #include <sqlite3.h>
+#include "tests/support/AllocationCounter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,23 +25,22 @@
 #include <string>
 #include <vector>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace fs = std::filesystem;
 using store::PrefStore;
 using store::StoreError;
 
-
 namespace {
 
 class TempDir {
-public:
+   public:
     TempDir() {
         std::string pattern = (fs::temp_directory_path() / "prefstore-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -128,7 +127,7 @@ bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A forked child that only runs simple store calls, reports over a pipe, and never returns into gtest.
 class Child {
-public:
+   public:
     template <typename Body>
     explicit Child(Body body) {
         int fds[2];
@@ -198,7 +197,7 @@ public:
 
 // Raw SQLite access to check what actually landed on disk.
 class RawDb {
-public:
+   public:
     explicit RawDb(const fs::path& file) {
         if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
             throw std::runtime_error(sqlite3_errmsg(db));
@@ -228,7 +227,7 @@ public:
 // The default SQLite VFS with every xSync counted. A sync is what makes a write stall a frame on phone flash,
 // and a timing test could not tell one apart from a slow machine.
 class SyncCounter {
-public:
+   public:
     // The VFS's name for sqlite3_open_v2, registered on first use.
     static const char* Vfs() {
         static const bool registered = Register();
@@ -240,7 +239,7 @@ public:
     SyncCounter() : start((Vfs(), syncs.load())) {}
     int Syncs() const { return syncs.load() - start; }
 
-private:
+   private:
     struct CountedFile {
         sqlite3_file base;
         sqlite3_file* real;  // the default VFS's file, stored right after this struct
@@ -319,7 +318,7 @@ private:
 enum class Kind { OnDisk, InMemory };
 
 class PrefStoreBehaviour : public testing::TestWithParam<Kind> {
-protected:
+   protected:
     void SetUp() override { prefs = GetParam() == Kind::OnDisk ? OpenQuiet(dir.path) : PrefStore::OpenInMemory(); }
 
     // The file store is closed and opened again so values must come back from disk;
@@ -731,8 +730,8 @@ TEST(PrefStoreDamage, UnreadableFileIsMovedAsideWithItsCompanions) {
              std::size_t page = 0, pageSize = 0;
              {
                  RawDb raw(dir / "prefs.sqlite3");
-                 page = std::stoul(
-                     raw.Text("SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_prefs_1'"));
+                 page =
+                     std::stoul(raw.Text("SELECT rootpage FROM sqlite_schema WHERE name = 'sqlite_autoindex_prefs_1'"));
                  pageSize = std::stoul(raw.Text("PRAGMA page_size"));
              }
              std::string bytes = ReadFile(dir / "prefs.sqlite3");
@@ -911,7 +910,7 @@ TEST(PrefStoreFolder, ReadOnlyPlacesAreAClearError) {
 // ---- Default location ----
 
 class ScopedEnv {
-public:
+   public:
     explicit ScopedEnv(const char* name) : name(name) {
         if (const char* v = std::getenv(name)) saved = v;
     }
@@ -930,7 +929,7 @@ public:
         }
     }
 
-private:
+   private:
     const char* name;
     std::optional<std::string> saved;
 };
