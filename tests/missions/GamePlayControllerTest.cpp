@@ -141,7 +141,7 @@ TEST_F(GamePlayControllerTest, CreationPutsTheChosenTankUnderTheCamera) {
         EXPECT_NEAR(std::hypot(offset.x, offset.z), c.dist, 1e-3);
         EXPECT_NEAR(engine::Dot(engine::Normalized(offset), gpc.GameCamera->Forward()), 1.0f, 1e-3);
         // The mission's map keeps the player its configuration names: the camera that follows the tank.
-        EXPECT_EQ(r.At("MiniMap").GetComponent<MiniMapKit::MapController>()->player.Get(), &r.At("GameCamera"));
+        EXPECT_EQ(r.At("MiniMap/Map").GetComponent<MiniMapKit::MapController>()->player.Get(), &r.At("GameCamera"));
     }
 }
 
@@ -322,7 +322,7 @@ TEST_F(GamePlayControllerTest, BaseMissionSkipsTheCampaignSetUp) {
 TEST_F(GamePlayControllerTest, MapOutsideMissionCentresOnTheControllersTank) {
     run.Prefs().SetInt("SelectedTank", 2);
     BootBase(0, 0);
-    EXPECT_EQ(run.At("MiniMap").GetComponent<MiniMapKit::MapController>()->player.Get(), &run.At("Players/Tank_2"));
+    EXPECT_EQ(run.At("MiniMap/Map").GetComponent<MiniMapKit::MapController>()->player.Get(), &run.At("Players/Tank_2"));
 }
 
 TEST_F(GamePlayControllerTest, CampaignWinPaysAndOpensOnlyFromTheHighestLevel) {

@@ -131,7 +131,7 @@ TEST_P(MissionContentTest, TheDashboardIsWhereTheDropsAndTheBotLookAndItsButtons
         EXPECT_GT(message->GetComponent<AutoOff>()->time, 0);
     }
     EXPECT_EQ(&C<FuelHandler>("FuelSystem").FuelBar->GetNode(), Controls().FindChild("FuelBar"));
-    EXPECT_EQ(C<MiniMapKit::MapController>("MiniMap").player.Get(),
+    EXPECT_EQ(C<MiniMapKit::MapController>("MiniMap/Map").player.Get(),
               std::string(GetParam()) == "Mission" ? &run.At("GameCamera") : run.Controller().Player.Get())
         << "the map follows the camera, and outside Mission the tank the camera follows";
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,14 @@ TEST_P(MissionScreenLayoutTest, ControlsStayOnScreenClearOfTheAdsAndOfEachOther)
         EXPECT_FALSE(Overlap(r, kBanner)) << c.path << " is under the banner";
         EXPECT_FALSE(Overlap(r, kRectangle)) << c.path << " is under the ad rectangle";
     }
+    // The mini-map stands beside the dashboard's controls, where the ads leave it in sight.
+    std::optional<engine::UiRect> map = engine::RectOf(run.At("MiniMap/Map"));
+    ASSERT_TRUE(map.has_value());
+    EXPECT_FALSE(Overlap(*map, kBanner) || Overlap(*map, kRectangle)) << "the mini-map is under an ad";
+    for (const Control& c : controls)
+        if (ScreenOf(c.path) == "Canvas/Dashboard") {
+            EXPECT_FALSE(Overlap(*map, c.rect)) << c.path << " covers the map";
+        }
     for (size_t i = 0; i < controls.size(); ++i)
         for (size_t j = i + 1; j < controls.size(); ++j) {
             const Control &a = controls[i], &b = controls[j];
