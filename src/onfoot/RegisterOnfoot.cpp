@@ -1,5 +1,14 @@
+#include "ads/RewardedHandler.h"
 #include "game/GameTypes.h"
 #include "onfoot/ShootingHandler.h"
+#include "platform/engine/Node.h"
 #include "platform/engine/Reflection.h"
 
-void RegisterOnfoot(engine::TypeRegistry& registry) { registry.Register<ShootingHandler>("ShootingHandler"); }
+void RegisterOnfoot(engine::TypeRegistry& registry) {
+    registry.Register<ShootingHandler>("ShootingHandler");
+    // The health and fuel offers open the rewarded panel; the back key leaves play alone meanwhile.
+    ShootingHandler::OfferOpen = [] {
+        const RewardedHandler* handler = RewardedHandler::_Instance.Get();
+        return handler && handler->RewardedPanel && handler->RewardedPanel->ActiveInHierarchy();
+    };
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ads/MediationSettings.h"
+#include "ads/RewardedHandler.h"
 #include "missions/GamePlayController.h"
 #include "missions/TimeController.h"
 #include "state/GlobalClass.h"
@@ -292,6 +293,19 @@ TEST_F(ShootingHandlerMissionTest, BackKeyTwiceAfterAFailureLetsNoPendingWinThro
     EXPECT_EQ(run.Count("[analytics] progression Complete Level_1_Completed"), 0u);
 }
 
+TEST_F(ShootingHandlerMissionTest, BackKeyLeavesPlayAloneWhileTheRewardedPanelOffers) {
+    run.Engine().Frames(60);
+    // The health offer: the game pauses for the rewarded panel.
+    RewardedHandler::_Instance->CheckRewarded("Watch Video Ad To Refill Your Health");
+    run.Engine().clock.SetTimeScale(0);
+    run.Engine().Frame();
+    ASSERT_TRUE(RewardedHandler::_Instance->RewardedPanel->ActiveInHierarchy());
+    Back();
+    Back();
+    EXPECT_EQ(run.TimeScale(), 0.0f);
+    EXPECT_FALSE(run.Active("Canvas/Panels/Pause"));
+}
+
 TEST_F(ShootingHandlerMissionTest, BackKeyWaitsOutTheExtraTimeOffer) {
     run.RewardedReady(true);
     TimeController::timeToCompleteLevel = 0.01f;
@@ -301,7 +315,9 @@ TEST_F(ShootingHandlerMissionTest, BackKeyWaitsOutTheExtraTimeOffer) {
     Back();
     EXPECT_EQ(run.TimeScale(), 0.0f);
     EXPECT_FALSE(run.Active("Canvas/Panels/Pause"));
-    // Granted, the level runs again and the back key pauses it.
+    // Granted (the watch button put the offer away first), the level runs again and the back key
+    // pauses it.
+    RewardedHandler::_Instance->RewardedPanel->SetActive(false);
     TimeController::Instance->TimeReward();
     Back();
     EXPECT_TRUE(run.Active("Canvas/Panels/Pause"));
