@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <iterator>
 
 #include "platform/engine/Broadphase.h"
 #include "platform/engine/Engine.h"
@@ -15,9 +15,24 @@ struct Physics::Impl {
     std::vector<uint32_t> nodeOf;  // per proxy, its node's slot: the same while the collider is registered
     std::vector<Collider*> live;
     // Overlapping collider pairs that may hold a contact, sorted.
-    std::vector<ProxyPair> previous, current, entered, exited, merged;
+    std::vector<ProxyPair> previous, current, entered, exited, merged, joined;
     // Per pair of nodes, how many of their collider pairs overlap: a contact while above zero.
-    std::unordered_map<uint64_t, uint32_t> nodeContacts;
+    // Sorted by key; a flat list, so contacts that come and go every frame allocate nothing once it
+    // has reached its peak size.
+    std::vector<std::pair<uint64_t, uint32_t>> nodeContacts;
+
+    std::vector<std::pair<uint64_t, uint32_t>>::iterator FindContact(uint64_t key) {
+        return std::lower_bound(nodeContacts.begin(), nodeContacts.end(), key,
+                                [](const std::pair<uint64_t, uint32_t>& e, uint64_t k) { return e.first < k; });
+    }
+    // Counts one collider pair in; true when that started its nodes' contact.
+    bool Hold(const ProxyPair& p) {
+        uint64_t key = NodePair(p);
+        auto it = FindContact(key);
+        if (it != nodeContacts.end() && it->first == key) return ++it->second == 1;
+        nodeContacts.insert(it, {key, 1});
+        return true;
+    }
     // The collider pairs that started or ended a contact of their nodes this step.
     std::vector<ProxyPair> contactsEntered, contactsExited;
     // Solids near a move.
@@ -38,8 +53,9 @@ struct Physics::Impl {
     }
     // Counts one collider pair out; true when that ended its nodes' contact.
     bool Release(const ProxyPair& p) {
-        auto it = nodeContacts.find(NodePair(p));
-        if (it == nodeContacts.end()) return false;
+        uint64_t key = NodePair(p);
+        auto it = FindContact(key);
+        if (it == nodeContacts.end() || it->first != key) return false;
         if (--it->second > 0) return false;
         nodeContacts.erase(it);
         return true;
@@ -91,6 +107,8 @@ void Physics::Add(Collider& c) {
     impl->byProxy[id] = &c;
     impl->nodeOf[id] = c.GetNode().SlotIndex();
     impl->live.push_back(&c);
+    // Room for a contact per collider, so a burst of contacts rarely finds the list full.
+    if (impl->nodeContacts.capacity() < impl->live.size()) impl->nodeContacts.reserve(impl->live.size() * 2);
 }
 
 void Physics::Remove(Collider& c) {
@@ -141,10 +159,10 @@ void Physics::Step(Engine& engine) {
     }
     m.exited.resize(separated);
     if (!m.merged.empty()) {
-        size_t kept = m.merged.size();
-        m.merged.insert(m.merged.end(), m.current.begin(), m.current.end());
-        std::inplace_merge(m.merged.begin(), m.merged.begin() + long(kept), m.merged.end());
-        std::swap(m.current, m.merged);
+        // Into a list kept between steps: std::inplace_merge would take a buffer from the heap.
+        m.joined.clear();
+        std::merge(m.merged.begin(), m.merged.end(), m.current.begin(), m.current.end(), std::back_inserter(m.joined));
+        std::swap(m.current, m.joined);
     }
     std::swap(m.previous, m.current);
 
@@ -153,7 +171,7 @@ void Physics::Step(Engine& engine) {
     m.contactsEntered.clear();
     m.contactsExited.clear();
     for (const ProxyPair& p : m.entered)
-        if (++m.nodeContacts[m.NodePair(p)] == 1) m.contactsEntered.push_back(p);
+        if (m.Hold(p)) m.contactsEntered.push_back(p);
     for (const ProxyPair& p : m.exited)
         if (m.Release(p)) m.contactsExited.push_back(p);
     Deliver(engine);
