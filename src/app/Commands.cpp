@@ -484,7 +484,7 @@ using engine::TouchPhase;
 
 // A command's rows stay together, in the order its usage lists them; neighbours that take the same
 // arguments share one usage in error messages ("usage: print text|active|fill|pos PATH").
-constexpr CommandSpec kCommands[] = {
+constexpr CommandRow kCommands[] = {
     {"wait", "", "SECONDS", ParseWait, RunFrames, "run ceil(SECONDS × fps − 1e-9) frames"},
     {"frames", "", "N", ParseFrames, RunFrames, "run N frames"},
     {"autoplay", "", "SECONDS", ParseWait, RunAutoplay,
@@ -582,12 +582,12 @@ constexpr CommandSpec kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandSpec> CommandTable() { return kCommands; }
+std::span<const CommandRow> CommandTable() { return kCommands; }
 
-std::string Usage(const CommandSpec& spec) {
-    std::string usage = spec.name;
-    if (*spec.verb) usage += std::string(" ") + spec.verb;
-    if (*spec.args) usage += std::string(" ") + spec.args;
+std::string Usage(const CommandRow& row) {
+    std::string usage = row.name;
+    if (*row.verb) usage += std::string(" ") + row.verb;
+    if (*row.args) usage += std::string(" ") + row.args;
     return usage;
 }
 

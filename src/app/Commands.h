@@ -12,7 +12,7 @@ struct Command;
 class ScriptParser;
 class Runner;
 
-struct CommandSpec {
+struct CommandRow {
     const char* name;  // first word: wait, print, expect, ...
     const char* verb;  // second word, "" for a command without one
     const char* args;  // the rest of its usage: "PATH TYPE.FIELD"
@@ -22,8 +22,8 @@ struct CommandSpec {
     const char* help;  // one line; README.md's command table shows (Usage, help) of every row, in table order
 };
 
-std::span<const CommandSpec> CommandTable();
+std::span<const CommandRow> CommandTable();
 // "print field PATH TYPE.FIELD"
-std::string Usage(const CommandSpec& spec);
+std::string Usage(const CommandRow& row);
 
 }  // namespace app

@@ -1,5 +1,7 @@
 #include "app/Runner.h"
 
+#include "app/GameFiles.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -20,7 +22,7 @@ bool Runner::Run(size_t from, size_t to) {
     for (size_t i = from; i < to; ++i) {
         current = &script.commands[i];
         if (host) host->BeforeCommand(*current);
-        current->spec->run(*this, *current);
+        current->row->run(*this, *current);
         output.Flush();
         if (engine.app.QuitRequested()) return false;
     }
@@ -151,33 +153,33 @@ Node* Runner::Resolve(const std::string& path) const {
     if (pos < path.size() && path[pos] == '.') {
         size_t stop = path.find('/', pos);
         if (stop == std::string::npos) stop = path.size();
-        std::string spec = path.substr(pos + 1, stop - pos - 1);
-        node = FollowField(*comp, spec, path);
+        std::string fieldChain = path.substr(pos + 1, stop - pos - 1);
+        node = FollowField(*comp, fieldChain, path);
         pos = stop;
     }
     return Walk(node, std::string_view(path).substr(pos), path);
 }
 
 // FIELD, FIELD[i], FIELD[i].SUB... of a component, ending at a reference.
-Node* Runner::FollowField(engine::Component& comp, const std::string& spec, const std::string& path) const {
-    size_t i = spec.find_first_of("[.");
-    std::string name = spec.substr(0, i);
+Node* Runner::FollowField(engine::Component& comp, const std::string& fieldChain, const std::string& path) const {
+    size_t i = fieldChain.find_first_of("[.");
+    std::string name = fieldChain.substr(0, i);
     const engine::FieldInfo* f = comp.Class().FindField(name);
     if (!f) Fail("unknown path \"" + path + "\": " + comp.Class().name + " has no field \"" + name + "\"");
     json v = f->write(&comp);
-    while (i != std::string::npos && i < spec.size()) {
-        if (spec[i] == '[') {
-            size_t close = spec.find(']', i);
+    while (i != std::string::npos && i < fieldChain.size()) {
+        if (fieldChain[i] == '[') {
+            size_t close = fieldChain.find(']', i);
             if (close == std::string::npos) Fail("bad path \"" + path + "\": missing ]");
-            size_t idx = ParseIndex(std::string_view(spec).substr(i + 1, close - i - 1), path);
+            size_t idx = ParseIndex(std::string_view(fieldChain).substr(i + 1, close - i - 1), path);
             if (!v.is_array() || idx >= v.size())
                 Fail("unknown path \"" + path + "\": no entry " + std::to_string(idx));
             json next = v[idx];
             v = std::move(next);
             i = close + 1;
-        } else if (spec[i] == '.') {
-            size_t stop = spec.find_first_of("[.", i + 1);
-            std::string sub = spec.substr(i + 1, stop == std::string::npos ? std::string::npos : stop - i - 1);
+        } else if (fieldChain[i] == '.') {
+            size_t stop = fieldChain.find_first_of("[.", i + 1);
+            std::string sub = fieldChain.substr(i + 1, stop == std::string::npos ? std::string::npos : stop - i - 1);
             if (!v.is_object() || !v.contains(sub)) Fail("unknown path \"" + path + "\": no field \"" + sub + "\"");
             json next = v[sub];
             v = std::move(next);
@@ -187,7 +189,7 @@ Node* Runner::FollowField(engine::Component& comp, const std::string& spec, cons
         }
     }
     if (v.is_null()) Fail("unknown path \"" + path + "\": the reference is empty");
-    if (!v.is_string()) Fail("unknown path \"" + path + "\": \"" + spec + "\" is not a reference");
+    if (!v.is_string()) Fail("unknown path \"" + path + "\": \"" + fieldChain + "\" is not a reference");
     return PlainPath(v.get<std::string>(), path);
 }
 
@@ -198,10 +200,6 @@ std::string ReadAll(std::istream& in) {
     ss << in.rdbuf();
     return ss.str();
 }
-
-// Names in errors (files, scenes, nodes, keys) may hold newlines; escaped as in [log] lines, each
-// error stays on its one line.
-void ErrorLine(std::ostream& err, const std::string& text) { err << engine::EscapeText(text) << '\n'; }
 
 }  // namespace
 
@@ -216,42 +214,18 @@ int RunCommand(const RunOptions& options, std::istream& stdinStream, std::ostrea
         if (options.scriptFile == "-") {
             script = ParseScript(ReadAll(stdinStream), "-", engine::TypeRegistry::Global(), options.fps);
         } else if (!options.scriptFile.empty()) {
-            // A directory opens as a stream that reads nothing: it would play as an empty script.
-            std::error_code ec;
-            if (std::filesystem::is_directory(options.scriptFile, ec)) {
-                ErrorLine(err,
-                          "steeldune run: --script " + options.scriptFile + " is a directory, expected a script file");
-                return 2;
-            }
-            std::ifstream in(options.scriptFile, std::ios::binary);
-            if (!in) {
-                ErrorLine(err, options.scriptFile + ":0: cannot read the script");
-                return 2;
-            }
-            script = ParseScript(ReadAll(in), options.scriptFile, engine::TypeRegistry::Global(), options.fps);
+            std::optional<std::string> text = ReadScriptFile(options.scriptFile, "run", err);
+            if (!text) return 2;
+            script = ParseScript(*text, options.scriptFile, engine::TypeRegistry::Global(), options.fps);
         }
     } catch (const ScriptError& e) {
         ErrorLine(err, e.what());
         return 2;
     }
 
-    std::vector<engine::LoadError> errors;
-    auto library = engine::SceneLibrary::Load(options.scenes, engine::TypeRegistry::Global(), errors);
-    if (!errors.empty()) {
-        for (const auto& e : errors) ErrorLine(err, e.ToString());
-        return 2;
-    }
-    if (!options.scene.empty() && library->IndexOf(options.scene) < 0) {
-        ErrorLine(err, "steeldune run: no scene named \"" + options.scene + "\" in " + library->BuildFile());
-        return 2;
-    }
-    std::unique_ptr<store::PrefStore> prefs;
-    try {
-        prefs = store::PrefStore::Open(options.data, err);
-    } catch (const store::StoreError& e) {
-        ErrorLine(err, std::string("steeldune run: ") + e.what());
-        return 2;
-    }
+    std::optional<GameFiles> files = OpenGameFiles(options.scenes, options.scene, options.data, "run", err);
+    if (!files) return 2;
+    auto& [library, prefs] = *files;
 
     Output output(out);
     try {

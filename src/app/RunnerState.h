@@ -76,7 +76,7 @@ class Runner {
     engine::Node* Walk(engine::Node* node, std::string_view rest, const std::string& path) const;
     size_t ParseIndex(std::string_view digits, const std::string& path) const;
     engine::Node* PlainPath(const std::string& path, const std::string& shownAs) const;
-    engine::Node* FollowField(engine::Component& comp, const std::string& spec, const std::string& path) const;
+    engine::Node* FollowField(engine::Component& comp, const std::string& fieldChain, const std::string& path) const;
 
     const Script& script;
     Output& output;

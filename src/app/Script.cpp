@@ -54,27 +54,27 @@ namespace {
 constexpr double kFloatRoundsToInfinity = 0x1.ffffffp+127;
 
 // The first row named NAME, nullptr for an unknown command; its verb tells whether the command takes one.
-const CommandSpec* FindCommand(std::string_view name) {
-    for (const CommandSpec& row : CommandTable())
+const CommandRow* FindCommand(std::string_view name) {
+    for (const CommandRow& row : CommandTable())
         if (row.name == name) return &row;
     return nullptr;
 }
 
 // The row of NAME VERB; nullptr when the command has no such verb.
-const CommandSpec* FindCommand(std::string_view name, std::string_view verb) {
-    for (const CommandSpec& row : CommandTable())
+const CommandRow* FindCommand(std::string_view name, std::string_view verb) {
+    for (const CommandRow& row : CommandTable())
         if (row.name == name && row.verb == verb) return &row;
     return nullptr;
 }
 
-bool SameForm(const CommandSpec& a, const CommandSpec& b) {
+bool SameForm(const CommandRow& a, const CommandRow& b) {
     return std::string_view(a.name) == b.name && std::string_view(a.args) == b.args;
 }
 
 // NAME VERB|VERB... ARGS of the rows [first, last), which share name and arguments.
-std::string JoinedUsage(const CommandSpec* first, const CommandSpec* last) {
+std::string JoinedUsage(const CommandRow* first, const CommandRow* last) {
     std::string usage = first->name;
-    for (const CommandSpec* row = first; row != last; ++row)
+    for (const CommandRow* row = first; row != last; ++row)
         usage += (row == first ? " " : "|") + std::string(row->verb);
     if (*first->args) usage += std::string(" ") + first->args;
     return usage;
@@ -82,12 +82,12 @@ std::string JoinedUsage(const CommandSpec* first, const CommandSpec* last) {
 
 // What a line of this row with the wrong arguments is told: neighbouring rows that take the same
 // arguments share one usage, their verbs joined ("print text|active|fill|pos PATH").
-std::string RowUsage(const CommandSpec& spec) {
-    if (!*spec.verb) return Usage(spec);
-    std::span<const CommandSpec> table = CommandTable();
-    const CommandSpec *first = &spec, *last = &spec + 1;
-    while (first != table.data() && SameForm(first[-1], spec)) --first;
-    while (last != table.data() + table.size() && SameForm(*last, spec)) ++last;
+std::string RowUsage(const CommandRow& row) {
+    if (!*row.verb) return Usage(row);
+    std::span<const CommandRow> table = CommandTable();
+    const CommandRow *first = &row, *last = &row + 1;
+    while (first != table.data() && SameForm(first[-1], row)) --first;
+    while (last != table.data() + table.size() && SameForm(*last, row)) ++last;
     return JoinedUsage(first, last);
 }
 
@@ -96,15 +96,15 @@ constexpr size_t kLongestUsage = 120;
 
 // What a line with no verb or an unknown one is told: every form of the command.
 std::string FamilyUsage(std::string_view name) {
-    std::span<const CommandSpec> table = CommandTable();
-    const CommandSpec* end = table.data() + table.size();
+    std::span<const CommandRow> table = CommandTable();
+    const CommandRow* end = table.data() + table.size();
     std::string usage, verbs;
-    for (const CommandSpec* row = table.data(); row != end;) {
-        const CommandSpec* last = row + 1;
+    for (const CommandRow* row = table.data(); row != end;) {
+        const CommandRow* last = row + 1;
         while (last != end && SameForm(*last, *row)) ++last;
         if (row->name == name) {
             usage += (usage.empty() ? "" : " | ") + JoinedUsage(row, last);
-            for (const CommandSpec* r = row; r != last; ++r) verbs += (verbs.empty() ? "" : "|") + std::string(r->verb);
+            for (const CommandRow* r = row; r != last; ++r) verbs += (verbs.empty() ? "" : "|") + std::string(r->verb);
         }
         row = last;
     }
@@ -149,7 +149,7 @@ json ScriptParser::ParseJson(const std::string& tok) const {
     return json::parse(tok, nullptr, false);
 }
 
-void ScriptParser::UsageError(const Command& c) const { Fail("usage: " + RowUsage(*c.spec)); }
+void ScriptParser::UsageError(const Command& c) const { Fail("usage: " + RowUsage(*c.row)); }
 
 void ScriptParser::Count(const Command& c, size_t n) const {
     if (c.args.size() != n) UsageError(c);
@@ -209,16 +209,16 @@ Command ScriptParser::ParseLine(std::vector<std::string> tokens) {
     c.line = line;
     c.name = tokens[0];
     c.args.assign(tokens.begin() + 1, tokens.end());
-    const CommandSpec* spec = FindCommand(c.name);
-    if (!spec) Fail("unknown command \"" + c.name + "\"");
-    if (*spec->verb) {
-        spec = c.args.empty() ? nullptr : FindCommand(c.name, c.args[0]);
-        if (!spec) Fail("usage: " + FamilyUsage(c.name));
+    const CommandRow* row = FindCommand(c.name);
+    if (!row) Fail("unknown command \"" + c.name + "\"");
+    if (*row->verb) {
+        row = c.args.empty() ? nullptr : FindCommand(c.name, c.args[0]);
+        if (!row) Fail("usage: " + FamilyUsage(c.name));
         c.verb = c.args[0];
         c.args.erase(c.args.begin());
     }
-    c.spec = spec;
-    spec->parse(*this, c);
+    c.row = row;
+    row->parse(*this, c);
     return c;
 }
 

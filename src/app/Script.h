@@ -17,15 +17,15 @@ struct ScriptError : std::runtime_error {
     int line;
 };
 
-struct CommandSpec;
+struct CommandRow;
 
 struct Command {
     int line = 0;
-    const CommandSpec* spec = nullptr;  // its row of the command table, which also runs it
-    std::string name;                   // first word: wait, tap, expect, ...
-    std::string verb;                   // second word where the command has one: print text, key down, ...
-    std::vector<std::string> args;      // the remaining tokens, unquoted
-    double number = 0;                  // wait, axis, touch X
+    const CommandRow* row = nullptr;  // its row of the command table, which also runs it
+    std::string name;                 // first word: wait, tap, expect, ...
+    std::string verb;                 // second word where the command has one: print text, key down, ...
+    std::vector<std::string> args;    // the remaining tokens, unquoted
+    double number = 0;                // wait, axis, touch X
     double number2 = 0, number3 = 0;
     int count = 0;  // frames (a wait's too), touch id, mouse button, load index (-1 for a name)
     const engine::ClassInfo* cls = nullptr;

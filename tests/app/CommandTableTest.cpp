@@ -38,7 +38,7 @@ std::string ReadmeCommandRows() {
 
 TEST(CommandTableTest, TheReadmeTableShowsEveryRowsUsageAndHelpInTableOrder) {
     std::string expected;
-    for (const app::CommandSpec& row : app::CommandTable())
+    for (const app::CommandRow& row : app::CommandTable())
         expected += "| `" + EscapeCell(app::Usage(row)) + "` | " + EscapeCell(row.help) + " |\n";
     EXPECT_EQ(ReadmeCommandRows(), expected) << "README.md's command table should read:\n" << expected;
 }
@@ -57,7 +57,9 @@ TEST(CommandTableTest, EveryRowIsReachedByItsNameAndVerb) {
             EXPECT_EQ(verb.empty(), std::string_view(table[j].verb).empty())
                 << "\"" << name << "\" has rows with and without a verb";
         }
-        if (named) EXPECT_EQ(std::string_view(table[i - 1].name), name) << "the rows of \"" << name << "\" are apart";
+        if (named) {
+            EXPECT_EQ(std::string_view(table[i - 1].name), name) << "the rows of \"" << name << "\" are apart";
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "app/Bot.h"
 #include "app/Commands.h"
 #include "app/Format.h"
+#include "app/GameFiles.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
 #include "app/window/Recorder.h"
@@ -24,6 +25,11 @@
 
 namespace window {
 
+using app::ErrorLine;
+using app::GameFiles;
+using app::OpenGameFiles;
+using app::ReadScriptFile;
+
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
@@ -33,8 +39,6 @@ constexpr double kMaxLag = 0.25;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void ErrorLine(std::ostream& err, const std::string& text) { err << engine::EscapeText(text) << '\n'; }
 
 // Engine-and-logic and render times of the frames of the last second.
 class FrameStats {
@@ -204,45 +208,20 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
     app::Script script;
     std::vector<std::string> source;
     if (!options.scriptFile.empty()) {
-        std::error_code ec;
-        if (std::filesystem::is_directory(options.scriptFile, ec)) {
-            ErrorLine(err,
-                      "steeldune play: --script " + options.scriptFile + " is a directory, expected a script file");
-            return 2;
-        }
-        std::ifstream in(options.scriptFile, std::ios::binary);
-        if (!in) {
-            ErrorLine(err, options.scriptFile + ":0: cannot read the script");
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
+        std::optional<std::string> text = ReadScriptFile(options.scriptFile, "play", err);
+        if (!text) return 2;
         try {
-            script = app::ParseScript(text.str(), options.scriptFile, engine::TypeRegistry::Global(), 60);
+            script = app::ParseScript(*text, options.scriptFile, engine::TypeRegistry::Global(), 60);
         } catch (const app::ScriptError& e) {
             ErrorLine(err, e.what());
             return 2;
         }
-        source = SourceLines(text.str());
+        source = SourceLines(*text);
     }
 
-    std::vector<engine::LoadError> errors;
-    auto library = engine::SceneLibrary::Load(options.scenes, engine::TypeRegistry::Global(), errors);
-    if (!errors.empty()) {
-        for (const auto& e : errors) ErrorLine(err, e.ToString());
-        return 2;
-    }
-    if (!options.scene.empty() && library->IndexOf(options.scene) < 0) {
-        ErrorLine(err, "steeldune play: no scene named \"" + options.scene + "\" in " + library->BuildFile());
-        return 2;
-    }
-    std::unique_ptr<store::PrefStore> prefs;
-    try {
-        prefs = store::PrefStore::Open(options.data, err);
-    } catch (const store::StoreError& e) {
-        ErrorLine(err, std::string("steeldune play: ") + e.what());
-        return 2;
-    }
+    std::optional<GameFiles> files = OpenGameFiles(options.scenes, options.scene, options.data, "play", err);
+    if (!files) return 2;
+    auto& [library, prefs] = *files;
     std::filesystem::path assets = options.assets;
     if (assets.empty()) {
         std::filesystem::path scenes = options.scenes;
