@@ -1,22 +1,12 @@
 #include "missions/Base.h"
 
 #include "missions/EnemyCounter.h"
+#include "missions/HealthBarHit.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Reflection.h"
 #include "platform/kits/MiniMapKit.h"
 #include "platform/kits/WeaponKit.h"
-
-namespace {
-
-template <class T>
-T& Required(const engine::Node& node, const char* what) {
-    T* c = node.GetComponent<T>();
-    if (!c) throw engine::NullReferenceError("\"" + node.Path() + "\" has no " + what);
-    return *c;
-}
-
-}  // namespace
 
 void Base::Describe(engine::ClassBuilder<Base>& c) {
     c.Configured("HealthBar", &Base::HealthBar)
@@ -31,21 +21,17 @@ void Base::Describe(engine::ClassBuilder<Base>& c) {
 }
 
 void Base::OnTriggerEnter(engine::Collider& other) {
-    const auto* damage = other.GetNode().GetComponent<WeaponKit::Damage>();
-    if (!damage) return;
-    engine::Image& bar = *HealthBar;
-    if (bar.fillAmount > 0) bar.fillAmount -= float(damage->damage) / MaxHealth;
-    if (bar.fillAmount <= 0 && !isDead) Blast();
+    if (HitHealthBar(*HealthBar, MaxHealth, other) && !isDead) Blast();
 }
 
 void Base::Blast() {
     isDead = true;
     BlastObj->SetActive(true);
-    Required<engine::AudioSource>(GetNode(), "AudioSource").PlayOneShot(Blastsound);
+    GetNode().RequiredComponent<engine::AudioSource>("AudioSource").PlayOneShot(Blastsound);
     Fire->SetActive(true);
     CanvasObj->SetActive(false);
     SetEnabled(false);
     Red_Obj->SetActive(false);
     EnemyCounter::Instance->checkEnemyCount();
-    Required<MiniMapKit::MapMarker>(GetNode(), "MiniMapKit::MapMarker").DestroyMarker();
+    GetNode().RequiredComponent<MiniMapKit::MapMarker>("MiniMapKit::MapMarker").DestroyMarker();
 }

@@ -1,6 +1,7 @@
 #include "missions/EnemyBlastEffect.h"
 
 #include <stdexcept>
+#include "missions/HealthBarHit.h"
 
 #include "missions/EnemyCounter.h"
 #include "missions/GamePlayController.h"
@@ -16,13 +17,6 @@ namespace {
 
 constexpr float kShotInterval = 3;
 constexpr double kDropDelay = 1;
-
-template <class T>
-T& Required(const engine::Node& node, const char* what) {
-    T* c = node.GetComponent<T>();
-    if (!c) throw engine::NullReferenceError("\"" + node.Path() + "\" has no " + what);
-    return *c;
-}
 
 }  // namespace
 
@@ -83,30 +77,26 @@ void EnemyBlastEffect::Update() {
             ShootTime -= Clock().DeltaTime();
         }
     } else {
-        Required<PathFollowerKit::PathFollower>(GetNode(), "PathFollowerKit::PathFollower").Resume();
+        GetNode().RequiredComponent<PathFollowerKit::PathFollower>("PathFollowerKit::PathFollower").Resume();
     }
 }
 
 void EnemyBlastEffect::OnTriggerEnter(engine::Collider& other) {
-    const auto* damage = other.GetNode().GetComponent<WeaponKit::Damage>();
-    if (!damage) return;
-    engine::Image& bar = *HealthBar;
-    if (bar.fillAmount > 0) bar.fillAmount -= float(damage->damage) / MaxHealth;
-    if (bar.fillAmount <= 0 && !isDead) Blast();
+    if (HitHealthBar(*HealthBar, MaxHealth, other) && !isDead) Blast();
 }
 
 void EnemyBlastEffect::Blast() {
     isDead = true;
     BlastObj->SetActive(true);
-    Required<engine::AudioSource>(GetNode(), "AudioSource").PlayOneShot(Blastsound);
+    GetNode().RequiredComponent<engine::AudioSource>("AudioSource").PlayOneShot(Blastsound);
     Fire->SetActive(true);
-    auto& mover = Required<PathFollowerKit::PathFollower>(GetNode(), "PathFollowerKit::PathFollower");
+    auto& mover = GetNode().RequiredComponent<PathFollowerKit::PathFollower>("PathFollowerKit::PathFollower");
     mover.Stop();
     mover.SetEnabled(false);
     SetEnabled(false);
     CanvasObj->SetActive(false);
     EnemyCounter::Instance->checkEnemyCount();
-    Required<MiniMapKit::MapMarker>(GetNode(), "MiniMapKit::MapMarker").DestroyMarker();
+    GetNode().RequiredComponent<MiniMapKit::MapMarker>("MiniMapKit::MapMarker").DestroyMarker();
     Invoke(&EnemyBlastEffect::GiveAmmo, kDropDelay);
 }
 

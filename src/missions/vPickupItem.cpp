@@ -26,13 +26,6 @@ void RefreshLabel(std::string_view key) {
     if (BulletsHandler* handler = BulletsHandler::_Instance.Get()) handler->UpdateBullets(std::string(key));
 }
 
-template <class T>
-T& Required(const engine::Node& node, const char* what) {
-    T* c = node.GetComponent<T>();
-    if (!c) throw engine::NullReferenceError("\"" + node.Path() + "\" has no " + what);
-    return *c;
-}
-
 }  // namespace
 
 void vPickupItem::Describe(engine::ClassBuilder<vPickupItem>& c) {
@@ -71,8 +64,8 @@ void vPickupItem::Offer() {
     engine::Node& panel = *PickedItemPanel;
     panel.SetActive(true);
     engine::Node& content = panel.Child(0);
-    Required<engine::Image>(content.Child(0), "Image").sprite = ItemIcon;
-    Required<engine::Text>(content.Child(1), "Text").text = std::to_string(Quantity) + " " + name;
+    content.Child(0).RequiredComponent<engine::Image>("Image").sprite = ItemIcon;
+    content.Child(1).RequiredComponent<engine::Text>("Text").text = std::to_string(Quantity) + " " + name;
     GlobalClass::Obj = &GetNode();
     GlobalClass::CurrentItemName = name;
     GlobalClass::Cur_Item_Quantity = Quantity;
@@ -80,7 +73,7 @@ void vPickupItem::Offer() {
 
 void vPickupItem::CollectOnFoot() {
     const std::string_view key = GlobalClass::KeyOf(Name);
-    Required<engine::Animator>(*Player, "Animator").Play("Pick");
+    Player->RequiredComponent<engine::Animator>("Animator").Play("Pick");
     engine::SetRenderersEnabled(GetNode(), false);
     AddToStore(Prefs(), key, Quantity);
     RefreshLabel(key);

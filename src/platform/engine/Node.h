@@ -46,6 +46,14 @@ class Node : public Object {
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead) return t;
         return nullptr;
     }
+    // The component a scene must have put here; a missing one is a fault of the scene, reported
+    // like any other fault in a callback. `what` names the type in the message.
+    template <class T>
+    T& RequiredComponent(const char* what) const {
+        T* c = GetComponent<T>();
+        if (!c) throw NullReferenceError("\"" + Path() + "\" has no " + what);
+        return *c;
+    }
     template <class T>
     T* GetComponentInChildren() const {
         if (auto* t = GetComponent<T>()) return t;
