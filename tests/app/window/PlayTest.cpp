@@ -22,6 +22,7 @@ using windowtest::Rgb;
 
 const std::filesystem::path kFixtureScenes =
     std::filesystem::path(STEELDUNE_SOURCE_DIR) / "tests/app/window/fixtures/scenes";
+const std::filesystem::path kGameScenes = std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes";
 
 std::string ReadText(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -164,32 +165,96 @@ TEST_F(PlayTest, ARecordedSessionReplaysHeadlessToTheSameState) {
     EXPECT_EQ(Lines(headless.out), shown) << "recording:\n" << recorded;
 }
 
-// The screenshot of a mission in play shows the tank at the centre, a unit where the world puts
-// it and the dashboard; under the headless runner the command only says it was skipped.
-TEST_F(PlayTest, AScreenshotShowsTheMissionInPlay) {
+// The start of level 1 of the real mission, past its intro, for a window script.
+const std::string kLevel1InPlay =
+    "pref set LevelNo 1\n"
+    "pref set GP_Tutorial 1\n"
+    "load Mission\n"
+    "wait 0.2\n"
+    "tap CutScene/IntroCanvas/SkipBtn\n"
+    "wait 3.5\n";
+
+// The x and z of a `[pos] PATH=X Y Z` line of the output.
+std::pair<float, float> PrintedPos(const std::string& out, const std::string& path) {
+    std::string key = "[pos] " + path + "=";
+    size_t at = out.find(key);
+    if (at == std::string::npos) throw std::runtime_error("no " + key + " in the output:\n" + out);
+    std::istringstream in(out.substr(at + key.size()));
+    float x = 0, y = 0, z = 0;
+    in >> x >> y >> z;
+    return {x, z};
+}
+
+Rgb PixelAt(const window::Pixels& p, int x, int y) {
+    const uint8_t* px = &p.rgba[(size_t(y) * p.width + x) * 4];
+    return Rgb{px[0], px[1], px[2]};
+}
+
+window::PlayOptions GameScenes() {
+    window::PlayOptions options;
+    options.scenes = kGameScenes;
+    return options;
+}
+
+// A screenshot of level 1 in play shows the player's tank at the centre, a unit where the world
+// puts it and the dashboard; under the headless runner the command only says it was skipped.
+TEST_F(PlayTest, AScreenshotShowsLevel1InPlay) {
     std::string file = (dir.path / "mission.png").string();
-    RunResult r = Play({}, "pref set LevelNo 1\nwait 0.2\nscreenshot " + file + "\n");
+    const std::string unit = "Levels/Level 1/Enemy 1";
+    RunResult r = Play(GameScenes(),
+                       kLevel1InPlay + "move Players/Tank_0 22 0 14\nwait 0.3\nprint pos Players/Tank_0\nprint pos \"" +
+                           unit + "\"\nprint field GameCamera TankKit::MainCamera.distance\nscreenshot " + file + "\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.out.find("[screenshot] " + file + " saved"), std::string::npos) << r.out;
+    ASSERT_NE(r.out.find("[screenshot] " + file + " saved"), std::string::npos) << r.out;
+    ASSERT_NE(r.out.find("TankKit::MainCamera.distance=8"), std::string::npos) << r.out;
     window::Pixels p;
     std::string why;
     ASSERT_TRUE(window::ReadPng(file, p, why)) << why;
     ASSERT_EQ(p.width, 1280);
     ASSERT_EQ(p.height, 720);
-    auto at = [&](int x, int y) {
-        const uint8_t* px = &p.rgba[(size_t(y) * p.width + x) * 4];
-        return Rgb{px[0], px[1], px[2]};
-    };
-    // The camera's distance 5 shows 25 m over 720 pixels: Enemy 1, 6 m east and 8 m north of the
-    // tank, is 173 pixels right and 230 up.
-    EXPECT_TRUE(Near(at(660, 390), {51, 153, 64})) << "the tank's hull: " << at(660, 390);
-    EXPECT_TRUE(Near(at(640, 360), {26, 89, 38})) << "its turret: " << at(640, 360);
-    EXPECT_TRUE(Near(at(813, 130), {204, 38, 26})) << "Enemy 1: " << at(813, 130);
-    EXPECT_TRUE(Near(at(1190, 630), {217, 26, 26})) << "the dashboard's fire button: " << at(1190, 630);
-    EXPECT_TRUE(Near(at(400, 700), {60, 55, 47})) << "the dashboard over the sand: " << at(400, 700);
+
+    // The view is centred on the tank and as deep as 5 times the camera's distance: 40 m over 720
+    // pixels.
+    const float pixelsPerMetre = 720.0f / 40;
+    auto [tankX, tankZ] = PrintedPos(r.out, "Players/Tank_0");
+    auto [unitX, unitZ] = PrintedPos(r.out, unit);
+    int ux = int(640 + (unitX - tankX) * pixelsPerMetre), uy = int(360 - (unitZ - tankZ) * pixelsPerMetre);
+    const Rgb sand{219, 194, 140};  // material Sand
+    EXPECT_TRUE(Near(PixelAt(p, 300, 450), sand)) << "the sand: " << PixelAt(p, 300, 450);
+    EXPECT_TRUE(Near(PixelAt(p, 625, 380), {115, 128, 89}))
+        << "the tank's hull (Jackal_Factory): " << PixelAt(p, 625, 380);
+    // Below the health bar drawn over the unit's middle.
+    EXPECT_TRUE(Near(PixelAt(p, ux, uy + 15), {107, 115, 133}))
+        << "Enemy 1 (Enemy_Normal) at " << ux << "," << uy + 15 << ": " << PixelAt(p, ux, uy + 15);
+    EXPECT_FALSE(Near(PixelAt(p, ux, uy + 15), sand, 20));
+    EXPECT_TRUE(Near(PixelAt(p, 1130, 660), {82, 100, 140})) << "the fire button: " << PixelAt(p, 1130, 660);
 
     RunResult headless = RunScript(kFixtureScenes, "screenshot " + file + "\n", dir.path / "data2");
     EXPECT_EQ(headless.out, "[scene] Mission\n[screenshot] " + file + " skipped: headless\n");
+}
+
+// Winning level 1 shows an interstitial; once it is closed, the success panel over the dimmed field
+// with its three buttons.
+TEST_F(PlayTest, TheSuccessPanelOfLevel1Shows) {
+    std::string file = (dir.path / "success.png").string();
+    RunResult r = Play(GameScenes(), kLevel1InPlay +
+                                         "call @GamePlayController GamePlayController.LevWin\nwait 0.5\n"
+                                         "ads close\nwait 0.5\n"
+                                         "expect active Canvas/Panels/Success true\nscreenshot " +
+                                         file + "\n");
+    ASSERT_EQ(r.code, 0) << r.err << r.out;
+    window::Pixels p;
+    std::string why;
+    ASSERT_TRUE(window::ReadPng(file, p, why)) << why;
+    // The buttons' sprites have no art yet: they draw in the tones their names pick (green, blue, grey).
+    struct Spot {
+        const char* what;
+        int x, y;
+        Rgb colour;
+    };
+    for (const Spot& s : {Spot{"the panel", 360, 600, {34, 37, 43}}, Spot{"Next", 540, 470, {51, 158, 77}},
+                          Spot{"Restart", 420, 570, {51, 107, 199}}, Spot{"Home", 680, 570, {115, 117, 122}}})
+        EXPECT_TRUE(Near(PixelAt(p, s.x, s.y), s.colour)) << s.what << ": " << PixelAt(p, s.x, s.y);
 }
 
 TEST_F(PlayTest, BadInputIsAClearErrorAndNoWindow) {

@@ -134,6 +134,12 @@ bool WaitFor(Child& game, const std::string& wanted, Clock::time_point deadline)
     return false;
 }
 
+// Like WaitFor, but also true when the line came already.
+bool Saw(Child& game, const std::string& wanted, Clock::time_point deadline) {
+    if (("\n" + game.all).find("\n" + wanted + "\n") != std::string::npos) return true;
+    return WaitFor(game, wanted, deadline);
+}
+
 // A display of its own for each test: Xvfb picks a free one and writes its number to descriptor 3.
 class XvfbTest : public ::testing::Test {
    protected:
@@ -182,41 +188,26 @@ class XvfbTest : public ::testing::Test {
     TempDir dir;
 };
 
-TEST_F(XvfbTest, ThePauseButtonPausesAndResumeResumesUnderRealClicks) {
-    // The script prints the time scale and the pause panel's flag every tenth of a second, while the
-    // test clicks; the first line says the game is up.
-    std::string script = "pref set LevelNo 1\nwait 0.2\nprint scene\n";
-    for (int i = 0; i < 600; ++i) script += "wait 0.1\nprint timescale\n";
-    auto game = Play(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "tests/app/window/fixtures/scenes", "", script);
-    auto deadline = Clock::now() + std::chrono::seconds(45);
-    ASSERT_TRUE(WaitFor(*game, "[current] Mission", deadline)) << "the game did not start:\n" << game->all;
-    ASSERT_TRUE(WaitFor(*game, "[timescale] 1", deadline)) << game->all;
-
-    Click(1225, 145);  // the pause button
-    EXPECT_TRUE(WaitFor(*game, "[timescale] 0", deadline)) << "the pause button did not pause:\n" << game->all;
-    EXPECT_NE(game->all.find("[audio] Click"), std::string::npos) << "the button's click sound";
-    Click(640, 475);  // the pause panel's resume button
-    EXPECT_TRUE(WaitFor(*game, "[timescale] 1", deadline)) << "resume did not resume:\n" << game->all;
-}
-
-// Where the main menu's buttons are, read from the real scenes as the engine lays them out, after
-// the same presses that open the level panel.
-std::map<std::string, std::pair<float, float>> MenuButtons(const std::vector<std::string>& presses,
-                                                           const std::vector<std::string>& wanted) {
+// Where buttons of a real scene are, as the engine lays them out, after the presses that open
+// their panels.
+std::map<std::string, std::pair<float, float>> ButtonCentres(const std::string& scene,
+                                                             const std::map<std::string, int>& saved,
+                                                             const std::vector<std::string>& presses,
+                                                             const std::vector<std::string>& wanted) {
     RegisterGameTypes(engine::TypeRegistry::Global());
     std::vector<engine::LoadError> errors;
     auto library = engine::SceneLibrary::Load(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes",
                                               engine::TypeRegistry::Global(), errors);
     auto prefs = store::PrefStore::OpenInMemory();
-    prefs->SetInt("LevelOpen", 3);
+    for (const auto& [key, value] : saved) prefs->SetInt(key, value);
     engine::Engine eng({.scenes = library.get(), .prefs = prefs.get(), .output = [](const std::string&) {}});
-    eng.Boot("Main_Menu");
+    eng.Boot(scene);
     eng.Frame();
     auto node = [&](const std::string& path) {
         std::vector<engine::Node*> roots;
         for (const auto& r : eng.Roots()) roots.push_back(r.get());
         engine::Node* n = engine::FindPath(roots, path);
-        if (!n) throw std::runtime_error("no " + path + " in Main_Menu");
+        if (!n) throw std::runtime_error("no " + path + " in " + scene);
         return n;
     };
     std::map<std::string, std::pair<float, float>> at;
@@ -239,7 +230,7 @@ TEST_F(XvfbTest, ALevelButtonOfTheMainMenuChoosesItsLevel) {
     const std::vector<std::string> presses{"Canvas/MainPanel/PlayBtn", "Canvas/ModePanel/Modes/Desert",
                                            "Canvas/ModePanel/NextBtn"};
     const std::string level = "Canvas/LevelPanel/Levels/Level 2";
-    auto at = MenuButtons(presses, {level});
+    auto at = ButtonCentres("Main_Menu", {{"LevelOpen", 3}}, presses, {level});
     std::string script = "pref set LevelOpen 3\nwait 0.3\nprint scene\n";
     for (int i = 0; i < 600; ++i) script += "wait 0.1\npref print LevelNo\n";
     auto game = Play(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes", "Main_Menu", script);
@@ -252,6 +243,32 @@ TEST_F(XvfbTest, ALevelButtonOfTheMainMenuChoosesItsLevel) {
     }
     Click(at[level].first, at[level].second);
     EXPECT_TRUE(WaitFor(*game, "[pref] LevelNo=2", deadline)) << "level 2 was not chosen:\n" << game->all;
+}
+
+// Level 1 of the real mission, past its intro: the dashboard's pause button pauses and shows a
+// full-screen ad; its close button closes it, and the pause panel's resume button resumes.
+TEST_F(XvfbTest, ThePauseButtonPausesAndResumeResumesUnderRealClicks) {
+    const std::string pause = "Canvas/Dashboard/PauseBtn", resume = "Canvas/Panels/Pause/ResumeBtn";
+    auto at = ButtonCentres("Mission", {{"LevelNo", 1}, {"GP_Tutorial", 1}}, {}, {pause, resume});
+    // The script prints the time scale every tenth of a second while the test clicks; the scene
+    // line says the game is past its intro.
+    std::string script =
+        "pref set LevelNo 1\npref set GP_Tutorial 1\nwait 0.2\ntap CutScene/IntroCanvas/SkipBtn\nwait 3.5\n"
+        "print scene\n";
+    for (int i = 0; i < 600; ++i) script += "wait 0.1\nprint timescale\n";
+    auto game = Play(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes", "Mission", script);
+    auto deadline = Clock::now() + std::chrono::seconds(45);
+    ASSERT_TRUE(WaitFor(*game, "[current] Mission", deadline)) << "the game did not start:\n" << game->all;
+    ASSERT_TRUE(WaitFor(*game, "[timescale] 1", deadline)) << game->all;
+
+    Click(at[pause].first, at[pause].second);
+    EXPECT_TRUE(WaitFor(*game, "[timescale] 0", deadline)) << "the pause button did not pause:\n" << game->all;
+    EXPECT_NE(game->all.find("[audio] Click"), std::string::npos) << "the button's click sound";
+    ASSERT_TRUE(Saw(*game, "[log] didDisplayInterstitial: Home Screen", deadline)) << game->all;
+    Click(1225, 55);  // the test ad's close button
+    ASSERT_TRUE(WaitFor(*game, "[log] didCloseInterstitial: Home Screen", deadline)) << game->all;
+    Click(at[resume].first, at[resume].second);
+    EXPECT_TRUE(WaitFor(*game, "[timescale] 1", deadline)) << "resume did not resume:\n" << game->all;
 }
 
 }  // namespace
