@@ -109,7 +109,7 @@ class PlayHost final : public app::RunnerHost {
             backend.botPlaying = true;
             bot.emplace();
             botFrom = backend.FramesBegun();
-            if (recorder) botEntry = recorder->At(botFrom, "autoplay 0", 0);
+            if (recorder) botEntry = recorder->Pending(botFrom, "autoplay 0");
             err << "window: the bot plays (F9 hands back)\n";
             return;
         }
@@ -229,6 +229,17 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
         assets = scenes.parent_path() / "assets";
     }
 
+    // The recording is opened before the session, so a path that cannot take it is said at once.
+    std::unique_ptr<Recorder> recorder;
+    if (!options.recordFile.empty()) {
+        recorder =
+            std::make_unique<Recorder>(options.seed, options.scene.empty() ? library->At(0).name : options.scene);
+        std::string why;
+        if (!recorder->Open(options.recordFile, why)) {
+            ErrorLine(err, "steeldune play: --record " + options.recordFile + ": " + why);
+            return 2;
+        }
+    }
     int code = 0;
     try {
         Window window({.width = options.width,
@@ -242,10 +253,6 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
         backend.ignoreFocus = !options.scriptFile.empty();
 
         app::Output output(out);
-        std::unique_ptr<Recorder> recorder;
-        if (!options.recordFile.empty())
-            recorder =
-                std::make_unique<Recorder>(options.seed, options.scene.empty() ? library->At(0).name : options.scene);
         backend.recorder = recorder.get();
         FrameStats stats(err, options.stats);
         try {
@@ -280,19 +287,15 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             }
             host.StopBot();
             output.Flush();
-            if (recorder) recorder->Finish(backend.FramesBegun());
         } catch (const app::ScriptError& e) {
             out.flush();
             ErrorLine(err, e.what());
-            if (recorder) recorder->Finish(backend.FramesBegun());
             code = 2;
         }
-        if (recorder) {
-            std::string why;
-            if (!recorder->Write(options.recordFile, why)) {
-                ErrorLine(err, "steeldune play: --record " + options.recordFile + ": " + why);
-                code = 2;
-            }
+        std::string why;
+        if (recorder && !recorder->Finish(backend.FramesBegun(), why)) {
+            ErrorLine(err, "steeldune play: --record " + options.recordFile + ": " + why);
+            code = 2;
         }
     } catch (const WindowError& e) {
         ErrorLine(err, std::string("steeldune play: ") + e.what());

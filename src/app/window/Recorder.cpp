@@ -25,6 +25,16 @@ std::string Recorder::Token(std::string_view text) {
     return out + "\"";
 }
 
+bool Recorder::Open(const std::filesystem::path& path, std::string& why) {
+    file.open(path, std::ios::binary | std::ios::trunc);
+    if (!file) {
+        why = "cannot open it for writing";
+        return false;
+    }
+    fileOpen = true;
+    return true;
+}
+
 void Recorder::Start(const store::PrefStore& store) {
     prefs.clear();
     for (const auto& e : store.Entries()) {
@@ -36,10 +46,17 @@ void Recorder::Start(const store::PrefStore& store) {
         prefs.push_back(e.isFloat ? "pref setf " + Token(e.key) + " " + app::FormatFloat(e.floatValue)
                                   : "pref set " + Token(e.key) + " " + std::to_string(e.intValue));
     }
+    started = true;
+    Drain();
 }
 
-size_t Recorder::At(uint64_t frames, std::string line, uint64_t runs) {
+void Recorder::At(uint64_t frames, std::string line, uint64_t runs) {
     entries.push_back({frames, std::move(line), runs});
+    Drain();
+}
+
+size_t Recorder::Pending(uint64_t frames, std::string line) {
+    entries.push_back({frames, std::move(line), 0, true});
     return entries.size() - 1;
 }
 
@@ -47,44 +64,61 @@ void Recorder::Replace(size_t index, std::string line, uint64_t runs) {
     if (index >= entries.size()) return;
     entries[index].line = std::move(line);
     entries[index].runs = runs;
+    entries[index].pending = false;
+    Drain();
 }
 
-void Recorder::Finish(uint64_t frames) { total = frames; }
+bool Recorder::Finish(uint64_t frames, std::string& why) {
+    total = frames;
+    finished = true;
+    for (Entry& e : entries) e.pending = false;
+    Drain();
+    if (!fileOpen) return true;
+    file.close();
+    if (!file) {
+        why = "cannot write it";
+        return false;
+    }
+    return true;
+}
+
+void Recorder::RunTo(std::string& out, uint64_t& done, uint64_t frames) {
+    // frames takes at most INT32_MAX: a longer stretch is written in parts.
+    while (frames > done) {
+        uint64_t n = std::min<uint64_t>(frames - done, INT32_MAX);
+        out += "frames " + std::to_string(n) + "\n";
+        done += n;
+    }
+}
+
+void Recorder::Append(std::string& out, uint64_t& done, const Entry& e) {
+    RunTo(out, done, e.frames);
+    out += e.line + "\n";
+    done = std::max(done, e.frames + e.runs);
+}
 
 std::string Recorder::Text() const {
     std::string out = header;
     for (const auto& p : prefs) out += p + "\n";
     uint64_t done = 0;
-    auto runTo = [&](uint64_t frames) {
-        // frames takes at most INT32_MAX: a longer stretch is written in parts.
-        while (frames > done) {
-            uint64_t n = std::min<uint64_t>(frames - done, INT32_MAX);
-            out += "frames " + std::to_string(n) + "\n";
-            done += n;
-        }
-    };
-    for (const auto& e : entries) {
-        runTo(e.frames);
-        out += e.line + "\n";
-        done = std::max(done, e.frames + e.runs);
-    }
-    runTo(total);
+    for (const auto& e : entries) Append(out, done, e);
+    RunTo(out, done, total);
     return out;
 }
 
-bool Recorder::Write(const std::filesystem::path& file, std::string& why) const {
-    std::ofstream out(file, std::ios::binary);
-    if (!out) {
-        why = "cannot open it for writing";
-        return false;
+void Recorder::Drain() {
+    if (!fileOpen || !started || !file) return;
+    std::string out;
+    if (!headWritten) {
+        out = header;
+        for (const auto& p : prefs) out += p + "\n";
+        headWritten = true;
     }
-    out << Text();
-    out.close();
-    if (!out) {
-        why = "cannot write it";
-        return false;
-    }
-    return true;
+    while (written < entries.size() && !entries[written].pending) Append(out, fileDone, entries[written++]);
+    if (finished) RunTo(out, fileDone, total);
+    if (out.empty()) return;
+    file << out;
+    file.flush();
 }
 
 }  // namespace window

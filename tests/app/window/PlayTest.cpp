@@ -338,10 +338,11 @@ TEST(RecorderTest, InputsLandAtTheirFrames) {
     r.Start(*prefs);
     r.At(0, "key down W");
     r.At(10, "click 1 2");
-    size_t bot = r.At(12, "autoplay 0");
+    size_t bot = r.Pending(12, "autoplay 0");
     r.Replace(bot, "autoplay 1", 60);
     r.At(72, "key up W");
-    r.Finish(100);
+    std::string why;
+    ASSERT_TRUE(r.Finish(100, why)) << why;
     EXPECT_EQ(r.Text(),
               "# steeldune run --seed 3 --scene Mission --data EMPTY --script FILE\n"
               "pref setf \"A key\" 0.5\n"
@@ -353,6 +354,31 @@ TEST(RecorderTest, InputsLandAtTheirFrames) {
               "autoplay 1\n"
               "key up W\n"
               "frames 28\n");
+}
+
+// A session that never finishes (a crash, a kill) leaves every line that was final in the file;
+// the bot's stretch, and what follows it, reach the file when the bot hands back.
+TEST(RecorderTest, TheFileHoldsEachLineAsSoonAsItIsFinal) {
+    TempDir dir;
+    std::filesystem::path file = dir.path / "session.script";
+    window::Recorder r(1, "Mission");
+    std::string why;
+    ASSERT_TRUE(r.Open(file, why)) << why;
+    auto prefs = store::PrefStore::OpenInMemory();
+    prefs->SetInt("LevelNo", 1);
+    r.Start(*prefs);
+    r.At(5, "key down W");
+    const std::string head =
+        "# steeldune run --seed 1 --scene Mission --data EMPTY --script FILE\npref set LevelNo 1\n";
+    EXPECT_EQ(ReadText(file), head + "frames 5\nkey down W\n");
+    size_t bot = r.Pending(8, "autoplay 0");
+    r.At(20, "key up W");
+    EXPECT_EQ(ReadText(file), head + "frames 5\nkey down W\n") << "held behind the bot's stretch";
+    r.Replace(bot, "autoplay 0.2", 12);
+    EXPECT_EQ(ReadText(file), head + "frames 5\nkey down W\nframes 3\nautoplay 0.2\nkey up W\n");
+    ASSERT_TRUE(r.Finish(30, why)) << why;
+    EXPECT_EQ(ReadText(file), r.Text());
+    EXPECT_EQ(r.Text(), head + "frames 5\nkey down W\nframes 3\nautoplay 0.2\nkey up W\nframes 10\n");
 }
 
 }  // namespace
