@@ -1,81 +1,36 @@
-#include <CLI/CLI.hpp>
+// steeldune: runs and checks here, and plays through the window program built beside it, so that a
+// headless run starts without loading SDL and the few dozen libraries under it.
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
-#include "app/Runner.h"
-#include "app/window/Play.h"
-#include "platform/store/PrefStore.h"
+#include "app/CommandLine.h"
 
 namespace {
 
-// The scenes folder beside the working directory, else the one of the source tree this was built from.
-std::filesystem::path DefaultScenes() {
-    if (std::filesystem::is_regular_file("scenes/build.json")) return "scenes";
-    return std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes";
+// Becomes the window program, with the same arguments: play's output, exit status and process are
+// the window's own. Returns only when the program cannot be started.
+int StartWindowProgram(char** argv) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        std::cerr << "steeldune play: cannot find the window program: /proc/self/exe: " << ec.message() << "\n";
+        return 2;
+    }
+    std::filesystem::path program = self.parent_path() / "steeldune-play";
+    std::cout.flush();
+    ::execv(program.c_str(), argv);
+    std::cerr << "steeldune play: cannot start the window program " << program.string() << ": " << std::strerror(errno)
+              << "\n";
+    return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App cli{"Steel Dune: a tank-combat game. The window, the headless runner and the scene validator."};
-    cli.require_subcommand(1);
-
-    app::RunOptions run;
-    std::string scenes, data;
-    CLI::App* runCmd = cli.add_subcommand("run", "Load the boot scene and the first scene, play a script, exit");
-    runCmd->add_option("--scenes", scenes, "Folder with build.json and the scene files");
-    runCmd->add_option("--data", data, "Folder of the saved progress (default $XDG_DATA_HOME/steeldune)");
-    runCmd->add_option("--seed", run.seed, "Seed of the random generator")->default_val(1);
-    runCmd->add_option("--fps", run.fps, "Frames per second of the fixed step")
-        ->default_val(60)
-        ->check(CLI::Range(1, 10000));
-    runCmd->add_option("--scene", run.scene, "Start in this scene instead of build index 0");
-    runCmd->add_option("--script", run.scriptFile, "Script file to play, - for standard input");
-
-    window::PlayOptions play;
-    std::string playScenes, playData, size;
-    CLI::App* playCmd = cli.add_subcommand("play", "Play in a window: mouse, keyboard or touch");
-    playCmd->add_option("--scenes", playScenes, "Folder with build.json and the scene files");
-    playCmd->add_option("--data", playData, "Folder of the saved progress (default $XDG_DATA_HOME/steeldune)");
-    playCmd->add_option("--scene", play.scene, "Start in this scene instead of build index 0");
-    playCmd->add_option("--script", play.scriptFile, "Runner script to play against the window; the run ends with it");
-    playCmd->add_option("--record", play.recordFile, "Write the session as a runner script that replays it headless");
-    playCmd->add_option("--seed", play.seed, "Seed of the random generator")->default_val(1);
-    playCmd->add_option("--size", size, "Window size WxH (default 1280x720)");
-    playCmd->add_flag("--fullscreen", play.fullscreen, "Fill the screen");
-    playCmd->add_flag("--stats", play.stats, "Print frame times every second on stderr");
-    playCmd->add_flag("--keep-open", play.keepOpen, "After the script, leave the window to the person");
-
-    std::string checkScenes;
-    CLI::App* checkCmd = cli.add_subcommand("check", "Load every scene and template and report every error");
-    checkCmd->add_option("--scenes", checkScenes, "Folder with build.json and the scene files");
-
-    try {
-        cli.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // Usage errors exit 2, like script and scene errors; --help exits 0.
-        int code = cli.exit(e);
-        return code == 0 ? 0 : 2;
-    }
-
-    if (*playCmd) {
-        if (!size.empty() && !window::ParseSize(size, play.width, play.height)) {
-            std::cerr << "steeldune play: --size " << size << ": expected WxH, each from 64 to 16384 (1280x720)\n";
-            return 2;
-        }
-        if (play.keepOpen && play.scriptFile.empty()) {
-            std::cerr << "steeldune play: --keep-open needs --script: without one the window stays open anyway\n";
-            return 2;
-        }
-        play.scenes = playScenes.empty() ? DefaultScenes() : std::filesystem::path(playScenes);
-        play.data = playData.empty() ? store::PrefStore::DefaultDataDir() : std::filesystem::path(playData);
-        return window::PlayCommand(play, std::cout, std::cerr);
-    }
-    if (*runCmd) {
-        run.scenes = scenes.empty() ? DefaultScenes() : std::filesystem::path(scenes);
-        run.data = data.empty() ? store::PrefStore::DefaultDataDir() : std::filesystem::path(data);
-        return app::RunCommand(run, std::cin, std::cout, std::cerr);
-    }
-    return app::CheckCommand(checkScenes.empty() ? DefaultScenes() : std::filesystem::path(checkScenes), std::cout,
-                             std::cerr);
+    return app::RunCommandLine(argc, argv, [argv](const app::PlayArguments&) { return StartWindowProgram(argv); });
 }

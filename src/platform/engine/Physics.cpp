@@ -144,9 +144,12 @@ void Physics::Step(Engine& engine) {
     // A node does not touch itself.
     std::erase_if(m.current, [&](const ProxyPair& p) { return m.nodeOf[p.first] == m.nodeOf[p.second]; });
     // Room for every pair to start or end at once, so a burst of contacts allocates only when the
-    // number of overlaps itself reaches a new peak.
+    // number of overlaps itself reaches a new peak. The lists drawn from these get the same room.
     m.entered.reserve(m.current.size());
+    m.contactsEntered.reserve(m.current.size());
     m.exited.reserve(m.previous.size());
+    m.contactsExited.reserve(m.previous.size());
+    m.merged.reserve(m.previous.size());
     DiffPairs(m.previous, m.current, m.entered, m.exited);
 
     size_t separated = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Shapes.h"
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -249,6 +250,53 @@ TEST_F(PhysicsTest, AMovingTriggerEntersAStaticSolidOnceAndSoDoesTheSolid) {
     EXPECT_EQ(TakeLogs(), (Logs{"Wall enter Shell", "Shell enter Wall"}))
         << "one second at 6: through the wall and out";
     EXPECT_GT(NodeAt("Shell").localPosition.x, 5.8f);
+}
+
+// Once the scene has held its most overlaps, contacts that start or end all in one step (a volley
+// landing, a squad driving out of a zone) find room in the lists they were counted in.
+TEST_F(PhysicsTest, ABurstOfContactsWithinThePeakOverlapAllocatesNothing) {
+    const int pairs = 40;
+    // Bare colliders: a handler that logs would allocate for its own lines.
+    auto collider = [](const std::string& name, int i, bool trigger) {
+        return R"({"name": ")" + name + std::to_string(i) + R"(", "position": [)" + std::to_string(3 * i) +
+               R"(, 0, 0], "components": [{"type": "SphereCollider", "isTrigger": )" + (trigger ? "true" : "false") +
+               R"(, "moving": )" + (trigger ? "false" : "true") + "}]}";
+    };
+    std::string nodes;
+    for (int i = 0; i < pairs; ++i) {
+        if (i > 0) nodes += ", ";
+        nodes += collider("Zone", i, true) + ", " + collider("Tank", i, false);
+    }
+    AddScene("Main", "{\"nodes\": [" + nodes + "]}");
+    Boot();
+    std::vector<engine::Node*> tanks;
+    for (int i = 0; i < pairs; ++i) tanks.push_back(&NodeAt("Tank" + std::to_string(i)));
+    auto place = [&](int i, bool inside) { tanks[i]->localPosition = {3.0f * i, 0, inside ? 0.2f : 50.0f}; };
+    // Warm-up: every tank in its zone and out again, one a frame, so every pair overlaps at once
+    // but contacts only ever start and end one at a time.
+    for (int i = 0; i < pairs; ++i) place(i, false);
+    eng->Frames(2);
+    for (int i = 0; i < pairs; ++i) {
+        place(i, true);
+        eng->Frame();
+    }
+    eng->Frames(3);
+    for (int i = 0; i < pairs; ++i) {
+        place(i, false);
+        eng->Frame();
+    }
+    eng->Frames(3);
+
+    size_t before = testsupport::Allocations();
+    for (int i = 0; i < pairs; ++i) place(i, true);
+    eng->Frame();
+    size_t contactsIn = eng->physics.ContactCount();
+    for (int i = 0; i < pairs; ++i) place(i, false);
+    eng->Frame();
+    size_t contactsOut = eng->physics.ContactCount();
+    EXPECT_EQ(testsupport::Allocations() - before, 0u);
+    EXPECT_EQ(contactsIn, size_t(pairs));
+    EXPECT_EQ(contactsOut, 0u);
 }
 
 class MoveAndSlideTest : public enginetest::EngineFixture {
