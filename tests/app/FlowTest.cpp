@@ -1,5 +1,6 @@
 // Whole journeys through the game, written in the runner's script language: every script in
-// tests/flows/ and the demo must run with every expect holding.
+// tests/flows/, every session recorded in the window under tests/sessions/, and the demo must run
+// with every expect holding.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -23,13 +24,32 @@ const std::filesystem::path kSource = STEELDUNE_SOURCE_DIR;
 
 std::vector<std::string> Scripts() {
     std::vector<std::string> scripts{"examples/demo.script"};
-    std::vector<std::string> flows;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(kSource / "tests/flows", ec))
-        if (e.path().extension() == ".script") flows.push_back("tests/flows/" + e.path().filename().string());
-    std::sort(flows.begin(), flows.end());
-    scripts.insert(scripts.end(), flows.begin(), flows.end());
+    for (const char* folder : {"tests/flows", "tests/sessions"}) {
+        std::vector<std::string> flows;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(kSource / folder, ec))
+            if (e.path().extension() == ".script")
+                flows.push_back(std::string(folder) + "/" + e.path().filename().string());
+        std::sort(flows.begin(), flows.end());
+        scripts.insert(scripts.end(), flows.begin(), flows.end());
+    }
     return scripts;
+}
+
+// A recorded session names how to replay it on its first line,
+// "# steeldune run --seed N --scene S --data EMPTY --script FILE"; a flow starts from the boot scene
+// with seed 1.
+app::RunOptions ReplayOptions(const std::string& script) {
+    app::RunOptions opts;
+    std::string first = script.substr(0, script.find('\n'));
+    const std::string lead = "# steeldune run ";
+    if (first.rfind(lead, 0) != 0) return opts;
+    auto tokens = app::Tokenize(first.substr(2), "header", 1);
+    for (size_t i = 2; i + 1 < tokens.size(); i += 2) {
+        if (tokens[i] == "--seed") opts.seed = std::stoull(tokens[i + 1]);
+        if (tokens[i] == "--scene") opts.scene = tokens[i + 1];
+    }
+    return opts;
 }
 
 // What makes a flow's run a failure: an exit status other than 0, a [fail] line, or an [error] line
@@ -68,7 +88,10 @@ TEST_P(FlowTest, RunsWithEveryExpectHoldingAndNoUnexpectedError) {
     std::stringstream script;
     script << in.rdbuf();
     TempDir data;
-    RunResult r = RunScript(kSource / "scenes", script.str(), data.path);
+    app::RunOptions opts = ReplayOptions(script.str());
+    opts.scenes = kSource / "scenes";
+    opts.data = data.path;
+    RunResult r = RunWithOptions(opts, script.str());
     EXPECT_EQ(FlowProblems(script.str(), r), std::vector<std::string>{}) << r.out;
 }
 
