@@ -404,8 +404,7 @@ int SdlBackend::FreeTouchId() const {
     return id;
 }
 
-void SdlBackend::QueueTouch(engine::Input& input, engine::TouchPhase phase, float x, float y, int id,
-                            uint64_t frames) {
+void SdlBackend::QueueTouch(engine::Input& input, engine::TouchPhase phase, float x, float y, int id, uint64_t frames) {
     if (id == mouseTouch) {
         mouseTouchX = x;
         mouseTouchY = y;

@@ -233,7 +233,7 @@ class Engine {
     std::vector<Node*> activating;  // nodes whose activation pass is under way, outermost first
     std::vector<Component*> updates;
     bool updatesHaveHoles = false;
-    std::vector<Component*> movers;  // the started ones that asked for PhysicsStep
+    std::vector<Component*> movers;        // the started ones that asked for PhysicsStep
     std::vector<Component*> inputReaders;  // the started ones that asked for InputStep
     std::vector<DelayedCall> delayed;
     std::vector<DelayedCall> dueCalls;

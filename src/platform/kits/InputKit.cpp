@@ -62,7 +62,8 @@ VirtualStick* VirtualStick::At(const engine::Engine& engine, float x, float y) {
 void VirtualStick::InputStep() {
     const auto& touches = GetInput().Touches();
     if (Held()) {
-        auto own = std::find_if(touches.begin(), touches.end(), [&](const engine::Touch& t) { return t.id == touchId; });
+        auto own =
+            std::find_if(touches.begin(), touches.end(), [&](const engine::Touch& t) { return t.id == touchId; });
         if (own != touches.end() && own->phase != engine::TouchPhase::Ended) {
             Follow(own->x, own->y);
             return;

@@ -145,16 +145,22 @@ TEST_F(SdlBackendTest, AKeyTapsItsButtonWhereItIsOnScreen) {
 class StickWindowTest : public SdlBackendTest {
    protected:
     void BootWithStick(const std::string& moreNodes = "") {
-        BootScene(WithNodes(moreNodes, Canvas(Pinned("Stick", "[100, 400, 300, 600]",
-                                ImageOf("[0, 0, 0, 0.5]") + R"(, {"type": "InputKit::VirtualStick", "knob": "Canvas/Stick/Knob"})",
-                                R"({"name": "Knob", "components": [
+        BootScene(
+            WithNodes(
+                moreNodes,
+                Canvas(
+                    Pinned("Stick", "[100, 400, 300, 600]",
+                           ImageOf("[0, 0, 0, 0.5]") +
+                               R"(, {"type": "InputKit::VirtualStick", "knob": "Canvas/Stick/Knob"})",
+                           R"({"name": "Knob", "components": [
                                     {"type": "RectLayout", "anchors": [0.5, 0.5, 0.5, 0.5], "offsets": [-30, -30, 30, 30]},
                                     {"type": "Image", "raycastTarget": false}]})") +
-                         ", " +
-                         Pinned("Btn", "[300, 400, 500, 600]",
-                                ImageOf("[1, 1, 1]") +
-                                    R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["Btn"]}]})"))),
-                  640, 480);
+                    ", " +
+                    Pinned(
+                        "Btn", "[300, 400, 500, 600]",
+                        ImageOf("[1, 1, 1]") +
+                            R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["Btn"]}]})"))),
+            640, 480);
         backendOwned->recorder = &recorder;
         TakeLogs();
     }
@@ -184,7 +190,7 @@ class StickWindowTest : public SdlBackendTest {
     void PushStickFinger(Uint32 type, float canvasX, float canvasY, SDL_FingerID id) {
         PushFinger(type, float(WindowX(canvasX)) / 640, float(WindowY(canvasY)) / 480, id);
     }
-    // (1 - 0.15) of the dead zone stretched: what an axis reads at share s of the radius.
+    // What an axis reads at share s of the radius: past the 0.15 dead zone, stretched to reach 1 at the rim.
     static float Past(float s) { return (s - 0.15f) / 0.85f; }
 };
 
@@ -212,8 +218,8 @@ TEST_F(StickWindowTest, AMouseDragThatStartsOnTheStickDrivesIt) {
     eng->Frames(2);
     EXPECT_EQ(TakeLogs(), std::vector<std::string>{"pressed Btn"});
     std::string text = recorder.Text();
-    for (const char* line : {"touch began 200 500 0\n", "touch moved 200 450 0\n", "touch ended 400 500 0\n",
-                             "click 400 500\n"})
+    for (const char* line :
+         {"touch began 200 500 0\n", "touch moved 200 450 0\n", "touch ended 400 500 0\n", "click 400 500\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
     EXPECT_EQ(text.find("click 200 500"), std::string::npos) << text;
     EXPECT_EQ(text.find("touch began 400"), std::string::npos) << "a click off the stick is no touch\n" << text;

@@ -68,7 +68,7 @@ struct StickCase {
 
 void PrintTo(const StickCase& c, std::ostream* os) { *os << c.name; }
 
-// (1 - 0.15) stretched over the rest of the radius: what an axis at share s of it reads.
+// What an axis reads at share s of the radius: past the 0.15 dead zone, stretched to reach 1 at the rim.
 constexpr float Past(float s) { return (s - 0.15f) / 0.85f; }
 
 const StickCase kCases[] = {
