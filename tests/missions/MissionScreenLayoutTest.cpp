@@ -1,16 +1,19 @@
-// The tank scenes' screens as a player sees them on the 1280x720 canvas: every control on screen,
-// none under the ad banner across the top or the ad rectangle in the top-right corner, no two
-// controls of one screen on top of each other, and every button on show takes a finger at its
-// centre, while an overlay or a panel that holds the game takes every tap itself.
+// The tank scenes' screens as a player sees them on the 1280x720 canvas: every control (a button or
+// the on-screen stick) on screen, none under the ad banner across the top or the ad rectangle in the
+// top-right corner, no two controls of one screen on top of each other, and every control on show
+// takes a finger at its centre, while an overlay or a panel that holds the game takes every tap
+// itself.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "helpers/GameRun.h"
 #include "platform/engine/Layout.h"
+#include "platform/kits/InputKit.h"
 
 namespace {
 
@@ -27,16 +30,16 @@ struct Control {
     engine::UiRect rect;
 };
 
-void CollectButtons(engine::Node& node, std::vector<Control>& out) {
-    if (node.GetComponent<engine::Button>())
+void CollectControls(engine::Node& node, std::vector<Control>& out) {
+    if (node.GetComponent<engine::Button>() || node.GetComponent<InputKit::VirtualStick>())
         if (const engine::Canvas* canvas = engine::CanvasOf(node); canvas && !canvas->worldSpace)
             if (auto rect = engine::RectOf(node)) out.push_back({&node, node.Path(), *rect});
-    for (const auto& child : node.Children()) CollectButtons(*child, out);
+    for (const auto& child : node.Children()) CollectControls(*child, out);
 }
 
-std::vector<Control> Buttons(GameRun& run) {
+std::vector<Control> Controls(GameRun& run) {
     std::vector<Control> controls;
-    for (const auto& root : run.Engine().Roots()) CollectButtons(*root, controls);
+    for (const auto& root : run.Engine().Roots()) CollectControls(*root, controls);
     return controls;
 }
 
@@ -65,8 +68,12 @@ TEST_P(MissionScreenLayoutTest, ControlsStayOnScreenClearOfTheAdsAndOfEachOther)
     GameRun run;
     run.Prefs().SetInt("LevelNo", 1);
     run.Boot(GetParam());
-    std::vector<Control> controls = Buttons(run);
+    std::vector<Control> controls = Controls(run);
     ASSERT_GT(controls.size(), 20u);
+    EXPECT_EQ(std::count_if(controls.begin(), controls.end(),
+                            [](const Control& c) { return c.path == "Canvas/Dashboard/Controls/Stick"; }),
+              1)
+        << "the dashboard has its stick";
     for (const Control& c : controls) {
         const engine::UiRect& r = c.rect;
         EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 1280 && r.bottom <= 720 && r.Width() >= 40 &&
@@ -96,11 +103,11 @@ INSTANTIATE_TEST_SUITE_P(TankScenes, MissionScreenLayoutTest, ::testing::Values(
                              return std::string(info.param) == "Mission" ? "Mission" : "BaseMissions";
                          });
 
-// Every shown button takes a tap at its centre; with an overlay or a panel up (the modal prefixes),
-// only its own buttons do.
-void ExpectShownButtonsTakeTaps(GameRun& run, const std::string& state, const std::vector<std::string>& modal = {}) {
+// Every shown control takes a tap at its centre; with an overlay or a panel up (the modal
+// prefixes), only its own controls do.
+void ExpectShownControlsTakeTaps(GameRun& run, const std::string& state, const std::vector<std::string>& modal = {}) {
     int shown = 0;
-    for (const Control& c : Buttons(run)) {
+    for (const Control& c : Controls(run)) {
         if (!c.node->ActiveInHierarchy()) continue;
         float x = (c.rect.left + c.rect.right) / 2, y = (c.rect.top + c.rect.bottom) / 2;
         engine::UiHit hit = run.Engine().ui.HitTest(run.Engine(), x, y);
@@ -121,48 +128,48 @@ void FramesUntilActive(GameRun& run, const std::string& path) {
     ASSERT_GT(run.FramesUntil([&] { return run.At(path).ActiveInHierarchy(); }, 60 * 20), 0) << path;
 }
 
-TEST(MissionScreenTapTest, EveryShownButtonTakesTapsInEveryStateOfALevel) {
+TEST(MissionScreenTapTest, EveryShownControlTakesTapsInEveryStateOfALevel) {
     GameRun run;
     run.Prefs().SetInt("LevelNo", 2);
     run.Prefs().SetInt("LevelOpen", 2);
     run.Boot("Mission");
     run.Engine().Frame();
-    ExpectShownButtonsTakeTaps(run, "intro");
+    ExpectShownControlsTakeTaps(run, "intro");
     for (const char* hint : {"Canvas/Hints/ShootHint", "Canvas/Hints/ZoomHint", "Canvas/Hints/ChangeGunHint"}) {
         FramesUntilActive(run, hint);
-        ExpectShownButtonsTakeTaps(run, hint, {hint});
+        ExpectShownControlsTakeTaps(run, hint, {hint});
         ASSERT_TRUE(run.Tap(hint));
     }
-    ExpectShownButtonsTakeTaps(run, "dashboard");
+    ExpectShownControlsTakeTaps(run, "dashboard");
     run.At("Canvas/Dashboard/Controls/PickPanel").SetActive(true);
     run.At("Canvas/Dashboard/Controls/RefillPanel").SetActive(true);
-    ExpectShownButtonsTakeTaps(run, "dashboard with an offer and a refill prompt");
+    ExpectShownControlsTakeTaps(run, "dashboard with an offer and a refill prompt");
     ASSERT_TRUE(run.Tap("Canvas/Dashboard/Controls/ZoomBtn"));
     EXPECT_TRUE(run.Active("Canvas/Scope"));
-    ExpectShownButtonsTakeTaps(run, "zoomed in");
+    ExpectShownControlsTakeTaps(run, "zoomed in");
     ASSERT_TRUE(run.Tap("Canvas/Dashboard/Controls/UnzoomBtn"));
     EXPECT_FALSE(run.Active("Canvas/Scope"));
     ASSERT_TRUE(run.Tap("Canvas/Dashboard/PauseBtn"));
-    ExpectShownButtonsTakeTaps(run, "paused", {"Canvas/Panels/Pause"});
+    ExpectShownControlsTakeTaps(run, "paused", {"Canvas/Panels/Pause"});
     ASSERT_TRUE(run.Tap("Canvas/Panels/Pause/ResumeBtn"));
     run.Controller().LevWin();
-    ExpectShownButtonsTakeTaps(run, "won, with the extra card", {"Canvas/Panels/Success", "Canvas/Panels/Extra"});
+    ExpectShownControlsTakeTaps(run, "won, with the extra card", {"Canvas/Panels/Success", "Canvas/Panels/Extra"});
     run.Controller().allPanels->Child(0).SetActive(false);
     run.Controller().allPanels->Child(3).SetActive(false);
     run.Controller().Failed("Time's Up Better Luck Next Time...");
-    ExpectShownButtonsTakeTaps(run, "failed", {"Canvas/Panels/Fail"});
+    ExpectShownControlsTakeTaps(run, "failed", {"Canvas/Panels/Fail"});
 }
 
 TEST(MissionScreenTapTest, TheBriefingTakesEveryTapUntilItsOk) {
     GameRun run;
     run.Boot("DeserScene 1");
     run.Engine().Frame();
-    ExpectShownButtonsTakeTaps(run, "briefing", {"Canvas/Briefing"});
+    ExpectShownControlsTakeTaps(run, "briefing", {"Canvas/Briefing"});
     ASSERT_TRUE(run.Tap("Canvas/Briefing/OkBtn"));
     EXPECT_FALSE(run.Active("Canvas/Briefing"));
     EXPECT_EQ(run.TimeScale(), 1.0f);
     FramesUntilActive(run, "Canvas/Hints/ShootHint");
-    ExpectShownButtonsTakeTaps(run, "fire hint", {"Canvas/Hints/ShootHint"});
+    ExpectShownControlsTakeTaps(run, "fire hint", {"Canvas/Hints/ShootHint"});
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "app/window/SoundPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
+#include "platform/kits/InputKit.h"
 #include "platform/sdk/AdControls.h"
 
 namespace window {
@@ -106,6 +107,7 @@ void SdlBackend::ReleaseAll(engine::Input& input) {
                 Record("key up " + Recorder::Token(code), framesBegun);
             }
     held.clear();
+    LetGoOfTouches(input, framesBegun);
     mouseDx = mouseDy = wheel = 0;
     for (auto& [axis, value] : axesSet)
         if (value != 0) {
@@ -156,6 +158,7 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
                             Record("key up " + Recorder::Token(code), frames);
                         }
                 held.clear();
+                LetGoOfTouches(input, frames);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 focusLost = false;
             } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
@@ -173,17 +176,30 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             input.QueueMouse(b, down);
             Record(std::string("mouse ") + (down ? "down " : "up ") + std::to_string(b), frames);
             if (b == 1) rightHeld = down;
-            if (b == 0 && down) {
-                float x, y;
-                ToReference(float(e.button.x), float(e.button.y), x, y);
+            if (b != 0) break;
+            float x, y;
+            ToReference(float(e.button.x), float(e.button.y), x, y);
+            if (down && mouseTouch < 0 && OnStick(x, y)) {
+                mouseTouch = FreeTouchId();
+                QueueTouch(input, engine::TouchPhase::Began, x, y, mouseTouch, frames);
+            } else if (down) {
                 Click(x, y, input);
+            } else if (mouseTouch >= 0) {
+                QueueTouch(input, engine::TouchPhase::Ended, x, y, mouseTouch, frames);
+                mouseTouch = -1;
             }
             break;
         }
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID && rightHeld && !botPlaying) {
+            if (e.motion.which == SDL_TOUCH_MOUSEID || botPlaying) break;
+            if (rightHeld) {
                 mouseDx += float(e.motion.xrel);
                 mouseDy += float(e.motion.yrel);
+            }
+            if (mouseTouch >= 0) {
+                float x, y;
+                ToReference(float(e.motion.x), float(e.motion.y), x, y);
+                QueueTouch(input, engine::TouchPhase::Moved, x, y, mouseTouch, frames);
             }
             break;
         case SDL_MOUSEWHEEL:
@@ -200,23 +216,20 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             auto it = fingers.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 if (it != fingers.end()) break;
-                int id = 0;
-                while (std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second.id == id; }))
-                    ++id;
-                it = fingers.emplace(e.tfinger.fingerId, Finger{id, x, y}).first;
+                it = fingers.emplace(e.tfinger.fingerId, Finger{FreeTouchId(), x, y, x, y, OnStick(x, y)}).first;
             } else if (it == fingers.end()) {
                 break;
             }
-            const char* phase = e.type == SDL_FINGERDOWN ? "began" : e.type == SDL_FINGERMOTION ? "moved" : "ended";
             engine::TouchPhase p = e.type == SDL_FINGERDOWN     ? engine::TouchPhase::Began
                                    : e.type == SDL_FINGERMOTION ? engine::TouchPhase::Moved
                                                                 : engine::TouchPhase::Ended;
-            int id = it->second.id;
-            input.QueueTouch(p, x, y, id);
-            Record(std::string("touch ") + phase + " " + Number(x) + " " + Number(y) + " " + std::to_string(id),
-                   frames);
+            Finger& f = it->second;
+            f.x = x;
+            f.y = y;
+            QueueTouch(input, p, x, y, f.id, frames);
             if (e.type == SDL_FINGERUP) {
-                bool tap = std::hypot(x - it->second.startX, y - it->second.startY) <= kTapSlop;
+                // A finger the stick owns was the stick's from the start: lifting it taps nothing.
+                bool tap = !f.onStick && std::hypot(x - f.startX, y - f.startY) <= kTapSlop;
                 fingers.erase(it);
                 if (tap) Click(x, y, input);
             }
@@ -313,10 +326,19 @@ void SdlBackend::WhileCovered(const engine::Engine& eng) {
             e.button.which != SDL_TOUCH_MOUSEID) {
             ToReference(float(e.button.x), float(e.button.y), x, y);
             TapAd(x, y);
+        } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && mouseTouch >= 0 && engine) {
+            // The game reads it once the ad has gone: a stick held when the ad came up lets go.
+            ToReference(float(e.button.x), float(e.button.y), x, y);
+            QueueTouch(engine->input, engine::TouchPhase::Ended, x, y, mouseTouch, inputSlot);
+            mouseTouch = -1;
         } else if (e.type == SDL_FINGERUP) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window.sdlWindow, &w, &h);
             ToReference(e.tfinger.x * float(w), e.tfinger.y * float(h), x, y);
+            if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end() && engine) {
+                QueueTouch(engine->input, engine::TouchPhase::Ended, x, y, it->second.id, inputSlot);
+                fingers.erase(it);
+            }
             TapAd(x, y);
         }
     }
@@ -366,6 +388,40 @@ void SdlBackend::UpdateAxes(engine::Input& input) {
         input.SetAxis(kAxes[i], values[i]);
         Record("axis " + Recorder::Token(kAxes[i]) + " " + Number(values[i]));
     }
+}
+
+bool SdlBackend::OnStick(float x, float y) {
+    return engine && renderer.Ads().HitTest(x, y) == AdViews::Tap::None && InputKit::VirtualStick::At(*engine, x, y);
+}
+
+int SdlBackend::FreeTouchId() const {
+    int id = 0;
+    auto taken = [&](int candidate) {
+        return candidate == mouseTouch ||
+               std::any_of(fingers.begin(), fingers.end(), [&](const auto& f) { return f.second.id == candidate; });
+    };
+    while (taken(id)) ++id;
+    return id;
+}
+
+void SdlBackend::QueueTouch(engine::Input& input, engine::TouchPhase phase, float x, float y, int id, uint64_t frames) {
+    if (id == mouseTouch) {
+        mouseTouchX = x;
+        mouseTouchY = y;
+    }
+    input.QueueTouch(phase, x, y, id);
+    const char* name = phase == engine::TouchPhase::Began   ? "began"
+                       : phase == engine::TouchPhase::Moved ? "moved"
+                       : phase == engine::TouchPhase::Ended ? "ended"
+                                                            : "stationary";
+    Record(std::string("touch ") + name + " " + Number(x) + " " + Number(y) + " " + std::to_string(id), frames);
+}
+
+void SdlBackend::LetGoOfTouches(engine::Input& input, uint64_t frames) {
+    for (const auto& [sdlId, f] : fingers) QueueTouch(input, engine::TouchPhase::Ended, f.x, f.y, f.id, frames);
+    fingers.clear();
+    if (mouseTouch >= 0) QueueTouch(input, engine::TouchPhase::Ended, mouseTouchX, mouseTouchY, mouseTouch, frames);
+    mouseTouch = -1;
 }
 
 void SdlBackend::ToReference(float windowX, float windowY, float& x, float& y) const {

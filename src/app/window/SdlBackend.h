@@ -11,7 +11,10 @@
 //  - Mouse motion drives "Mouse X"/"Mouse Y" while the right button is held; the wheel drives
 //    "Mouse ScrollWheel" for one frame. Mouse buttons are 0 left, 1 right, 2 middle.
 //  - Fingers are touches (ids from 0, in the order they came down); a finger lifted near where it
-//    came down is also a click.
+//    came down is also a click, unless it came down on an on-screen stick (InputKit::VirtualStick),
+//    which owns it. A left-button press on a stick is a touch too, moved by the drag, in place of a
+//    click; a press anywhere else is the click it always is.
+//  - Focus lost, and the bot taking over, let go of every touch as of every key.
 // Focus: a window that loses focus pauses the game (no frames) until focus comes back; a window
 // that never had focus runs.
 
@@ -27,6 +30,7 @@
 #include <vector>
 
 #include "platform/engine/Backend.h"
+#include "platform/engine/Input.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/Object.h"
 
@@ -122,6 +126,12 @@ class SdlBackend final : public engine::Backend {
     void TapButton(const app::KeyBinding& key, engine::Input& input);
     bool TapNamed(const char* name, engine::Input& input);
     void UpdateAxes(engine::Input& input);
+    // Whether a touch beginning at this reference-screen point would land on a stick.
+    bool OnStick(float x, float y);
+    int FreeTouchId() const;
+    // Ends every finger and the mouse's touch, as lifted where they are.
+    void LetGoOfTouches(engine::Input& input, uint64_t frames);
+    void QueueTouch(engine::Input& input, engine::TouchPhase phase, float x, float y, int id, uint64_t frames);
     // Window pixels to reference-screen coordinates.
     void ToReference(float windowX, float windowY, float& x, float& y) const;
     // A line for the recording, taking effect after that many frames.
@@ -152,8 +162,13 @@ class SdlBackend final : public engine::Backend {
     struct Finger {
         int id;
         float startX, startY;
+        float x, y;  // where it is now
+        bool onStick;
     };
     std::map<SDL_FingerID, Finger> fingers;
+    // The left button held after a press on a stick, as a touch: its id (-1 for none) and place.
+    int mouseTouch = -1;
+    float mouseTouchX = 0, mouseTouchY = 0;
     std::vector<engine::UiItem> items;
     struct PendingLink {
         engine::Ref<engine::Node> node;

@@ -75,6 +75,11 @@ class Component : public Object {
     // For kit components that move things during the physics step (after WantPhysicsStep()).
     virtual void PhysicsStep(float) {}
     void WantPhysicsStep() { wantsPhysics = true; }
+    // For kit components that turn the frame's touches into input (after WantInputStep()): called in
+    // the input step, once the queued input and the clicks are in, so what they set with
+    // Input::SetAxisNow is read by the same frame's physics and Update, as a key's axis is.
+    virtual void InputStep() {}
+    void WantInputStep() { wantsInput = true; }
     // For engine components registered with an engine system (physics, later rendering and
     // layout): leave it. Called once, when the component dies, before references to it read empty.
     virtual void LeaveSystems() {}
@@ -95,6 +100,7 @@ class Component : public Object {
     bool startQueued = false;
     bool dead = false;
     bool wantsPhysics = false;
+    bool wantsInput = false;
     bool onEnableRan = false;  // OnEnable ran and no OnDisable since
     int updateIndex = -1;
     uint32_t loadOrder = UINT32_MAX;  // place in the file, during its scene's load only

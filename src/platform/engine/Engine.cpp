@@ -75,6 +75,7 @@ void Engine::Frame() {
     if (backend->QuitRequested()) app.Quit();
     input.BeginFrame();
     ui.ResolveClicks(*this);
+    RunInputSteps();
     // The frame's scale, not one a Start has just set: physics must agree with this frame's delta.
     if (clock.FrameTimeScale() > 0) {
         RunPhysicsSteps();
@@ -135,6 +136,12 @@ void Engine::RunSdkSteps() {
         Guard(c->TypeName(), "SdkStep", fn);
     }
     std::erase_if(sdkSteps, [](const SdkStep& s) { return !s.owner; });
+}
+
+void Engine::RunInputSteps() {
+    for (size_t i = 0, n = inputReaders.size(); i < n; ++i)
+        if (Component* c = inputReaders[i]) Guard(c->TypeName(), "InputStep", [c] { c->InputStep(); });
+    std::erase(inputReaders, nullptr);
 }
 
 void Engine::RunPhysicsSteps() {

@@ -8,11 +8,12 @@
 //    and, if enabled, OnEnable; then every such component gets Start, in the same order, before the
 //    first Update. A component on an inactive node awakes when its node first becomes active.
 //  - A component enabled or activated during a frame gets Start at the start of the next frame.
-//  - One frame: Start for the not-yet-started -> input (the backend's, then what was queued) ->
-//    physics (kit movement, then trigger contacts) -> Update -> due delayed calls, then due sequence
-//    resumptions -> SDK events (the stand-ins' steps, then what was handed over) -> LateUpdate ->
-//    render (the backend draws and presents) -> deferred destroys -> a requested scene load (the
-//    last request wins). A quit the backend reports is taken at the input step.
+//  - One frame: Start for the not-yet-started -> input (the backend's, then what was queued, then the
+//    clicks, then the components that turn touches into axes) -> physics (kit movement, then trigger
+//    contacts) -> Update -> due delayed calls, then due sequence resumptions -> SDK events (the
+//    stand-ins' steps, then what was handed over) -> LateUpdate -> render (the backend draws and
+//    presents) -> deferred destroys -> a requested scene load (the last request wins). A quit the
+//    backend reports is taken at the input step.
 //  - While a full-screen ad covers the game (SetCovered), a frame advances only the unscaled clock
 //    and runs only the SDK events step, then the deferred destroys and a requested load.
 //  - A load completes with creation, enabling and the new scene's Start pass; a load requested
@@ -195,6 +196,7 @@ class Engine {
     void QueueStart(Component& c);
     void RunStarts();
     void RunPhysicsSteps();
+    void RunInputSteps();
     void JoinUpdates(Component& c);
     void LeaveUpdates(Component& c);
     void DestroyNode(Node& node);
@@ -231,7 +233,8 @@ class Engine {
     std::vector<Node*> activating;  // nodes whose activation pass is under way, outermost first
     std::vector<Component*> updates;
     bool updatesHaveHoles = false;
-    std::vector<Component*> movers;  // the started ones that asked for PhysicsStep
+    std::vector<Component*> movers;        // the started ones that asked for PhysicsStep
+    std::vector<Component*> inputReaders;  // the started ones that asked for InputStep
     std::vector<DelayedCall> delayed;
     std::vector<DelayedCall> dueCalls;
     std::vector<RunningSequence> sequences;

@@ -49,6 +49,9 @@ class Input {
     void QueueClick(float x, float y) { pendingClicks.push_back({x, y}); }
 
     void BeginFrame();
+    // For the input step, after BeginFrame: the axis reads value at once, in this frame too, where
+    // SetAxis would wait for the next. What is queued later still takes over from the next frame.
+    void SetAxisNow(const std::string& name, float value) { axes[name] = value; }
 
    private:
     struct KeyEvent {

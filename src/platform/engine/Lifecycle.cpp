@@ -99,6 +99,7 @@ void Engine::JoinUpdates(Component& c) {
     c.updateIndex = int(updates.size());
     updates.push_back(&c);
     if (c.wantsPhysics) movers.push_back(&c);
+    if (c.wantsInput) inputReaders.push_back(&c);
 }
 
 void Engine::LeaveUpdates(Component& c) {
@@ -107,6 +108,7 @@ void Engine::LeaveUpdates(Component& c) {
     c.updateIndex = -1;
     updatesHaveHoles = true;
     if (c.wantsPhysics) std::replace(movers.begin(), movers.end(), &c, static_cast<Component*>(nullptr));
+    if (c.wantsInput) std::replace(inputReaders.begin(), inputReaders.end(), &c, static_cast<Component*>(nullptr));
 }
 
 void Engine::DestroyNode(Node& node) {

@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 #include "platform/engine/Reflection.h"
+#include "platform/kits/InputKit.h"
 #include "platform/kits/MiniMapKit.h"
 #include "platform/kits/PathFollowerKit.h"
 #include "platform/kits/TankKit.h"
@@ -15,4 +16,5 @@ void RegisterKits(engine::TypeRegistry& registry) {
     registry.Register<WeaponKit::GunLauncher>("WeaponKit::GunLauncher");
     registry.Register<WeaponKit::WeaponController>("WeaponKit::WeaponController");
     registry.Register<PathFollowerKit::PathFollower>("PathFollowerKit::PathFollower");
+    registry.Register<InputKit::VirtualStick>("InputKit::VirtualStick");
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/window/Recorder.h"
+#include "platform/kits/InputKit.h"
+#include "platform/sdk/AdControls.h"
 #include "platform/sdk/AdSdk.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -135,6 +137,171 @@ TEST_F(SdlBackendTest, AKeyTapsItsButtonWhereItIsOnScreen) {
     PushKey(SDLK_p, true);
     eng->Frame();
     EXPECT_EQ(TakeLogs(), std::vector<std::string>{}) << "no pause button on screen: nothing";
+}
+
+// A stick at canvas [100, 400, 300, 600] (centre (200, 500), radius 100) and a button just right
+// of it, in a 640×480 window: the canvas is halved and letterboxed 60 pixels down, so canvas
+// point (x, y) is window point (x / 2, y / 2 + 60).
+class StickWindowTest : public SdlBackendTest {
+   protected:
+    void BootWithStick(const std::string& moreNodes = "") {
+        BootScene(
+            WithNodes(
+                moreNodes,
+                Canvas(
+                    Pinned("Stick", "[100, 400, 300, 600]",
+                           ImageOf("[0, 0, 0, 0.5]") +
+                               R"(, {"type": "InputKit::VirtualStick", "knob": "Canvas/Stick/Knob"})",
+                           R"({"name": "Knob", "components": [
+                                    {"type": "RectLayout", "anchors": [0.5, 0.5, 0.5, 0.5], "offsets": [-30, -30, 30, 30]},
+                                    {"type": "Image", "raycastTarget": false}]})") +
+                    ", " +
+                    Pinned(
+                        "Btn", "[300, 400, 500, 600]",
+                        ImageOf("[1, 1, 1]") +
+                            R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["Btn"]}]})"))),
+            640, 480);
+        backendOwned->recorder = &recorder;
+        TakeLogs();
+    }
+    static std::string WithNodes(const std::string& nodes, std::string scene) {
+        return nodes.empty() ? scene : scene.replace(scene.find('[') + 1, 0, nodes + ", ");
+    }
+    InputKit::VirtualStick& Stick() { return *eng->Find("Stick")->GetComponent<InputKit::VirtualStick>(); }
+    float Vertical() const { return eng->input.GetAxis("Vertical"); }
+    float Horizontal() const { return eng->input.GetAxis("Horizontal"); }
+    static int WindowX(float canvasX) { return int(canvasX / 2); }
+    static int WindowY(float canvasY) { return int(canvasY / 2 + 60); }
+    void PushMouse(Uint32 type, float canvasX, float canvasY) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = WindowX(canvasX);
+            e.motion.y = WindowY(canvasY);
+            e.motion.state = SDL_BUTTON_LMASK;
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+            e.button.x = WindowX(canvasX);
+            e.button.y = WindowY(canvasY);
+        }
+        Push(e);
+    }
+    void PushStickFinger(Uint32 type, float canvasX, float canvasY, SDL_FingerID id) {
+        PushFinger(type, float(WindowX(canvasX)) / 640, float(WindowY(canvasY)) / 480, id);
+    }
+    // What an axis reads at share s of the radius: past the 0.15 dead zone, stretched to reach 1 at the rim.
+    static float Past(float s) { return (s - 0.15f) / 0.85f; }
+};
+
+// A left-button drag that starts on the stick is a touch the stick takes, clicking nothing; a
+// click anywhere else is the click it always was, with no touch.
+TEST_F(StickWindowTest, AMouseDragThatStartsOnTheStickDrivesIt) {
+    BootWithStick();
+    PushMouse(SDL_MOUSEBUTTONDOWN, 200, 500);
+    eng->Frame();
+    EXPECT_EQ(Stick().touchId, 0);
+    PushMouse(SDL_MOUSEMOTION, 200, 450);
+    eng->Frame();
+    EXPECT_NEAR(Vertical(), Past(0.5f), 1e-4f);
+    PushMouse(SDL_MOUSEMOTION, 400, 500);
+    eng->Frame();
+    EXPECT_NEAR(Horizontal(), 1, 1e-4f) << "clamped at the rim";
+    EXPECT_NEAR(Vertical(), 0, 1e-4f);
+    PushMouse(SDL_MOUSEBUTTONUP, 400, 500);
+    eng->Frame();
+    EXPECT_EQ(Stick().touchId, -1);
+    EXPECT_EQ(Horizontal(), 0);
+    EXPECT_EQ(TakeLogs(), std::vector<std::string>{}) << "the drag pressed nothing";
+
+    PushClick(WindowX(400), WindowY(500));
+    eng->Frames(2);
+    EXPECT_EQ(TakeLogs(), std::vector<std::string>{"pressed Btn"});
+    std::string text = recorder.Text();
+    for (const char* line :
+         {"touch began 200 500 0\n", "touch moved 200 450 0\n", "touch ended 400 500 0\n", "click 400 500\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("click 200 500"), std::string::npos) << text;
+    EXPECT_EQ(text.find("touch began 400"), std::string::npos) << "a click off the stick is no touch\n" << text;
+    for (const auto& line : printed) EXPECT_EQ(line.find("[click]"), std::string::npos) << line;
+}
+
+// Fingers land where the mouse does in a letterboxed window; a finger that began on the stick taps
+// nothing when it lifts, even on the button beside it; one that began on the button still taps.
+TEST_F(StickWindowTest, AFingerThatBeganOnTheStickIsTheSticks) {
+    BootWithStick();
+    PushStickFinger(SDL_FINGERDOWN, 200, 450, 5);
+    eng->Frame();
+    EXPECT_EQ(Stick().touchId, 0);
+    EXPECT_NEAR(Vertical(), Past(0.5f), 1e-3f) << "the same point as the mouse's";
+    PushStickFinger(SDL_FINGERMOTION, 298, 500, 5);
+    eng->Frame();
+    PushStickFinger(SDL_FINGERUP, 306, 500, 5);
+    eng->Frame();
+    EXPECT_EQ(Stick().touchId, -1);
+    EXPECT_EQ(Vertical(), 0);
+    PushStickFinger(SDL_FINGERDOWN, 298, 500, 6);
+    PushStickFinger(SDL_FINGERUP, 306, 500, 6);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), std::vector<std::string>{}) << "a finger lifted beside where it came down on the stick";
+    PushStickFinger(SDL_FINGERDOWN, 306, 500, 7);
+    PushStickFinger(SDL_FINGERUP, 312, 500, 7);
+    eng->Frames(2);
+    EXPECT_EQ(TakeLogs(), std::vector<std::string>{"pressed Btn"})
+        << "a finger that came down on the button taps where it lifts, as it always did";
+}
+
+// Focus lost, or the bot taking over, lets go of the stick as it lets go of the keys.
+TEST_F(StickWindowTest, FocusLostAndTheBotLetGoOfTheStick) {
+    BootWithStick();
+    PushMouse(SDL_MOUSEBUTTONDOWN, 200, 400);
+    eng->Frame();
+    ASSERT_NEAR(Vertical(), 1, 1e-4f);
+    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    eng->Frame();
+    EXPECT_EQ(Stick().touchId, -1);
+    EXPECT_EQ(Vertical(), 0);
+    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    PushMouse(SDL_MOUSEBUTTONUP, 200, 400);
+    backendOwned->PumpWhilePaused(100);
+
+    PushStickFinger(SDL_FINGERDOWN, 200, 400, 9);
+    eng->Frame();
+    ASSERT_NEAR(Vertical(), 1, 1e-3f);
+    backendOwned->ReleaseAll(eng->input);
+    backendOwned->botPlaying = true;
+    eng->Frame();
+    EXPECT_EQ(Stick().touchId, -1);
+    EXPECT_EQ(Vertical(), 0);
+    eng->input.SetAxis("Vertical", 0.5f);
+    eng->Frames(3);
+    EXPECT_EQ(Vertical(), 0.5f) << "the bot's axis is its own";
+    EXPECT_TRUE(eng->input.Touches().empty());
+    std::string text = recorder.Text();
+    EXPECT_NE(text.find("touch ended 200 400 0\n"), std::string::npos) << text;
+}
+
+// A finger lifted while a full-screen ad covers the game still lets go of the stick, which the game
+// reads once the ad has gone.
+TEST_F(StickWindowTest, AFingerLiftedUnderAnAdLetsGoOfTheStick) {
+    BootWithStick(R"({"name": "Ads", "components": [{"type": "AdSdk", "loadDelay": 0.05, "interstitialTime": 30}]})");
+    auto interstitial = AdSdk::Instance.Get()->CreateInterstitialAd("inter-unit");
+    interstitial->LoadAd({});
+    eng->Frames(10);
+    ASSERT_TRUE(interstitial->IsLoaded());
+    PushStickFinger(SDL_FINGERDOWN, 200, 400, 3);
+    eng->Frame();
+    ASSERT_NEAR(Vertical(), 1, 1e-3f);
+    interstitial->Show();
+    eng->Frames(2);
+    ASSERT_TRUE(eng->IsCovered());
+    PushStickFinger(SDL_FINGERUP, 200, 400, 3);
+    backendOwned->WhileCovered(*eng);
+    adcontrols::Close();
+    eng->Frames(3);
+    ASSERT_FALSE(eng->IsCovered());
+    EXPECT_EQ(Stick().touchId, -1);
+    EXPECT_EQ(Vertical(), 0);
 }
 
 }  // namespace

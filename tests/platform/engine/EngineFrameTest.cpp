@@ -154,6 +154,61 @@ TEST_F(FrameTest, AQuitTheBackendReportsEndsTheGameAtTheInputStep) {
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "[quit]"), 1);
 }
 
+// Turns the frame's touches into an axis in the input step, and says what each phase read.
+class TouchReader : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<TouchReader>& c) { c.Op("Pressed", &TouchReader::Pressed); }
+    TouchReader() {
+        WantInputStep();
+        WantPhysicsStep();
+    }
+    void Pressed() { Log("pressed"); }
+
+   protected:
+    void InputStep() override {
+        const auto& touches = GetInput().Touches();
+        Log("InputStep touches=" + std::to_string(touches.size()));
+        if (!touches.empty()) GetInput().SetAxisNow("Drive", touches[0].y > 0 ? 1.0f : -1.0f);
+    }
+    void PhysicsStep(float) override { Log("PhysicsStep Drive=" + Axis()); }
+    void Update() override { Log("Update Drive=" + Axis()); }
+
+   private:
+    std::string Axis() const { return std::to_string(int(GetInput().GetAxis("Drive"))); }
+};
+
+// The input step ends with the components that asked for it, after the clicks: what they set now
+// is read by the same frame's physics and Update, as an axis queued before the frame is; one that
+// is disabled gets no input step.
+TEST_F(FrameTest, TheInputStepReadsTouchesAfterTheClicksAndItsAxesReachTheSameFrame) {
+    engine::TypeRegistry::Global().Register<TouchReader>("TouchReader");
+    AddScene("Main", R"({"nodes": [
+      {"name": "Reader", "components": [{"type": "TouchReader"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Btn", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [0, 0, 100, 100]},
+          {"type": "Button", "onClick": [{"target": "Reader", "component": "TouchReader", "op": "Pressed"}]}]}]}]})");
+    Boot();
+    TakeLogs();
+    eng->input.QueueClick(50, 50);
+    eng->input.QueueTouch(engine::TouchPhase::Began, 10, 20, 0);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"pressed", "InputStep touches=1", "PhysicsStep Drive=1", "Update Drive=1"}));
+    eng->input.SetAxis("Drive", -1);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"InputStep touches=1", "PhysicsStep Drive=1", "Update Drive=1"}))
+        << "the input step comes after the queued axes, so it has the last word in its frame";
+
+    NodeAt("Reader").GetComponent<TouchReader>()->SetEnabled(false);
+    eng->input.QueueTouch(engine::TouchPhase::Moved, 10, -20, 0);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), Logs{});
+    EXPECT_EQ(eng->input.GetAxis("Drive"), 1) << "a disabled reader sets nothing";
+    NodeAt("Reader").GetComponent<TouchReader>()->SetEnabled(true);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"InputStep touches=1", "PhysicsStep Drive=-1", "Update Drive=-1"}));
+    EXPECT_TRUE(Errors().empty());
+}
+
 // Throws in the phase its "phase" field names, once.
 class FaultProbe : public engine::Component {
    public:

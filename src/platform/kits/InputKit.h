@@ -1,0 +1,57 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Layout.h"
+#include "platform/engine/Node.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace InputKit {
+
+// An on-screen stick: a UI node whose Image takes the taps (the base), with a knob child that
+// follows the finger. A touch that begins where a tap would land on the stick owns it until it
+// ends; another touch meanwhile is not the stick's. While held, the stick writes its two axes every
+// frame in the input step, from -1 to 1 (right and up positive), so the tank reads them in the same
+// frame as a key's; on release it writes 0 once and the knob goes back, so a keyboard driving the
+// same axes is left alone while the stick is not touched.
+class VirtualStick : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<VirtualStick>& c);
+    VirtualStick() { WantInputStep(); }
+
+    std::string horizontalAxis = "Horizontal";
+    std::string verticalAxis = "Vertical";
+    // Moved by its RectLayout's offsets, from where the scene puts it; empty for a stick without one.
+    engine::Ref<engine::Node> knob;
+    // How far the knob goes from the centre, in canvas pixels; 0 for half the base's smaller side.
+    float radius = 0;
+    // Each axis reads 0 below this share of the radius, and runs from 0 to 1 past it.
+    float deadZone = 0.15f;
+
+    // The touch that holds the stick, or -1.
+    int touchId = -1;
+    float horizontal = 0, vertical = 0;
+
+    bool Held() const { return touchId >= 0; }
+    // The enabled stick that a touch beginning at this reference-screen point would take, or none
+    // (another node, a panel or an ad over it).
+    static VirtualStick* At(const engine::Engine& engine, float x, float y);
+
+   protected:
+    void Awake() override;
+    void InputStep() override;
+    void OnDisable() override;
+
+   private:
+    void Follow(float x, float y);
+    void Release();
+    void PlaceKnob(float dx, float dy);
+
+    engine::UiEdges knobRest{};
+};
+
+}  // namespace InputKit
