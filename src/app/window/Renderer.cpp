@@ -81,6 +81,13 @@ SDL_Color MarkerColor(const MiniMapKit::MapMarker& m) {
     return {235, 235, 235, 255};
 }
 
+// Where a texture scrolled by `offset` turns: its offset in whole turns taken away, 0 to 1.
+float Fraction(float offset) {
+    if (!std::isfinite(offset)) return 0;
+    float f = offset - std::floor(offset);
+    return f >= 1 ? 0 : f;
+}
+
 // A sprite with no colour of its own and no texture is drawn in one made from its name, so every
 // screen reads before it has its art: words of the name pick a tone, any other name a muted
 // colour of its own.
@@ -276,12 +283,31 @@ void Renderer::DrawMesh(const View& view, const Mesh& mesh) {
         auto same = [](float u, float v) { return std::fabs(u - v) < 0.01f; };
         bool square = same(a.position.y, b.position.y) && same(b.position.x, c.position.x) &&
                       same(c.position.y, d.position.y) && same(d.position.x, a.position.x);
+        float offsetU = material ? Fraction(material->offsetX) : 0,
+              offsetV = material ? Fraction(material->offsetY) : 0;
         if (square && !texture) {
             float x0 = std::min(a.position.x, c.position.x), y0 = std::min(a.position.y, c.position.y);
             Quad({x0, y0, std::fabs(c.position.x - a.position.x), std::fabs(c.position.y - a.position.y)}, color);
-        } else {
+        } else if (!texture || (offsetU == 0 && offsetV == 0)) {
             Triangle(a, b, c, texture);
             Triangle(a, c, d, texture);
+        } else {
+            // A scrolled texture wraps: the quad is cut where the texture's edge has moved to, and each
+            // piece shows its own stretch of the texture. (t, w) run 0..1 across and down the quad.
+            auto at = [&](float t, float w, float u, float v) { return corner(t - 0.5f, 0.5f - w, u, v); };
+            const float cutsU[] = {0, 1 - offsetU, 1}, cutsV[] = {0, 1 - offsetV, 1};
+            for (int i = 0; i < 2; ++i) {
+                for (int j = 0; j < 2; ++j) {
+                    float t0 = cutsU[i], t1 = cutsU[i + 1], w0 = cutsV[j], w1 = cutsV[j + 1];
+                    if (t1 - t0 <= 0 || w1 - w0 <= 0) continue;
+                    float u0 = i == 0 ? offsetU : 0, v0 = j == 0 ? offsetV : 0;
+                    float u1 = u0 + (t1 - t0), v1 = v0 + (w1 - w0);
+                    SDL_Vertex p00 = at(t0, w0, u0, v0), p10 = at(t1, w0, u1, v0), p11 = at(t1, w1, u1, v1),
+                               p01 = at(t0, w1, u0, v1);
+                    Triangle(p00, p10, p11, texture);
+                    Triangle(p00, p11, p01, texture);
+                }
+            }
         }
         if (mesh.renderer->mesh == engine::MeshShape::box) {
             const SDL_Vertex* ring[] = {&a, &b, &c, &d};

@@ -5,8 +5,9 @@
 //    is the main camera's extent as the bot sees it (app::ViewExtent: centred on its target, as
 //    deep as 5 times its distance, 16:9), fitted into the window. Each active node with an enabled
 //    MeshRenderer draws its mesh of the node's world scale, turned by its rotation, in its
-//    material's colour times its texture's (the texture's PNG file where it has one). Lower
-//    tops draw first; ties keep tree order.
+//    material's colour times its texture's (the texture's PNG file where it has one; a box or a
+//    quad shows it scrolled by the material's offset, wrapping). Lower tops draw first; ties keep
+//    tree order.
 //  - World-space canvases, centred on their node's point, in screen-sized canvas pixels.
 //  - Screen canvases in drawing order (Ui::Collect), each fitted into the 1280×720 reference
 //    screen, which is fitted into the window and letterboxed. Image, RawImage, Text and LinkText

@@ -258,6 +258,35 @@ TEST_F(RendererTest, ImagesDrawTheirSpritesTextureFile) {
     EXPECT_EQ(said.find("texture Gone"), said.rfind("texture Gone")) << "said once: " << said;
 }
 
+// A material's texture offset scrolls its texture across the mesh and wraps: a quarter turn of the
+// checker puts its blue column where the white one was, a turn and a quarter or three quarters back
+// do the same, and a quarter down does it by rows.
+TEST_F(RendererTest, TextureOffsetsScrollAndWrap) {
+    struct Case {
+        const char* offset;
+        Rgb topLeft;
+    };
+    const Rgb white{255, 255, 255}, blue{32, 64, 192};
+    for (const Case& c : {Case{"[0, 0]", white}, Case{"[0.25, 0]", blue}, Case{"[1.25, 0]", blue},
+                          Case{"[-0.75, 0]", blue}, Case{"[0.5, 0]", white}, Case{"[0, 0.25]", blue}}) {
+        BootScene(
+            R"({"nodes": [
+            {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Track", "distance": 5}]},
+            {"name": "Track", "scale": [8, 1, 8], "components": [{"type": "MeshRenderer", "mesh": "quad", "material": "Track"}]}
+        ]})",
+            1280, 720,
+            std::string(R"({"textures": {"Checker": {"file": "checker.png"}},
+                      "materials": {"Track": {"texture": "Checker", "offset": )") +
+                c.offset + "}}}");
+        // 8 m at 28.8 pixels a metre: the quad spans 230 pixels around the centre, 29 to a checker
+        // pixel, so its top-left checker square is 10 pixels in from its corner.
+        window::Pixels p = Draw();
+        ExpectPixels(p, {{640 - 115 + 10, 360 - 115 + 10, c.topLeft, "the top-left square"}}, c.offset);
+        ExpectPixels(p, {{640 - 115 + 10 + 57, 360 - 115 + 10, c.topLeft.r == 255 ? blue : white, "the one beside it"}},
+                     c.offset);
+    }
+}
+
 // A sprite's own colour is drawn; one without a colour or a texture is drawn in a colour made from
 // its name, so screens read before their art exists; two such names differ.
 TEST_F(RendererTest, SpritesWithoutArtDrawAColourOfTheirOwn) {
