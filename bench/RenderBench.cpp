@@ -126,17 +126,25 @@ void EngineFrame(benchmark::State& state, bool battle) {
     game->eng->Frames(60);
     size_t before = testsupport::Allocations();
     long frames = 0;
+    bool inPlay = true;
     for (auto _ : state) {
         game->eng->Frame();
+        inPlay &= game->eng->clock.TimeScale() > 0 && !game->eng->IsCovered();
         ++frames;
     }
     state.counters["allocs_per_frame"] = double(testsupport::Allocations() - before) / double(frames);
+    if (!inPlay) state.SkipWithError("the game paused or an ad covered it: not every frame measured was one of play");
 }
+
+// Level 20 runs out of time 540 s after it opens, about 31 700 frames after the measured ones begin;
+// the time-out (the failure panel, its ads) is one frame of its own and the frames after it are
+// paused. So a repetition is a fixed 30 000 frames, all of them play.
+constexpr int kFramesOfPlay = 30000;
 
 void BM_EngineFrameMission20(benchmark::State& state) { EngineFrame(state, false); }
 void BM_EngineFrameBattle(benchmark::State& state) { EngineFrame(state, true); }
-BENCHMARK(BM_EngineFrameMission20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineFrameBattle)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineFrameMission20)->Unit(benchmark::kMicrosecond)->Iterations(kFramesOfPlay);
+BENCHMARK(BM_EngineFrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(kFramesOfPlay);
 
 }  // namespace
 

@@ -32,6 +32,7 @@ struct Game {
         if (!errors.empty()) throw std::runtime_error(errors.front().ToString());
         prefs = store::PrefStore::OpenInMemory();
         prefs->SetInt("LevelNo", 3);
+        prefs->SetInt("GP_Tutorial", 1);  // the first-time hints pause the game until a tap
         eng = std::make_unique<engine::Engine>(
             engine::EngineOptions{.scenes = library.get(), .prefs = prefs.get(), .output = [](const std::string&) {}});
         eng->Boot("Mission");
@@ -69,18 +70,24 @@ void BM_LoadMissionCached(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMissionCached);
 
+// Frames of play of level 3: after the intro and the level's opening (about 8 s), and before its
+// 160 s run out (the time-out is a frame of its own; the game is paused after it). So a repetition
+// is a fixed number of frames, and one that is not all play is reported as an error.
 void BM_MissionSteadyFrame(benchmark::State& state) {
     Game game;
-    game.eng->Frames(120);  // past the start-up work
+    game.eng->Frames(600);
     size_t before = testsupport::Allocations();
     long frames = 0;
+    bool inPlay = true;
     for (auto _ : state) {
         game.eng->Frame();
+        inPlay &= game.eng->clock.TimeScale() > 0 && !game.eng->IsCovered();
         ++frames;
     }
     state.counters["allocs_per_frame"] = double(testsupport::Allocations() - before) / double(frames);
+    if (!inPlay) state.SkipWithError("the game paused or an ad covered it: not every frame measured was one of play");
 }
-BENCHMARK(BM_MissionSteadyFrame);
+BENCHMARK(BM_MissionSteadyFrame)->Iterations(8000);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "app/GameFiles.h"
 #include "app/Runner.h"
 #include "platform/store/PrefStore.h"
 
@@ -11,6 +12,16 @@ namespace app {
 std::filesystem::path DefaultScenes() {
     if (std::filesystem::is_regular_file("scenes/build.json")) return "scenes";
     return std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes";
+}
+
+std::optional<std::filesystem::path> DataFolder(const std::string& given, std::string_view command, std::ostream& err) {
+    if (!given.empty()) return std::filesystem::path(given);
+    try {
+        return store::PrefStore::DefaultDataDir();
+    } catch (const store::StoreError& e) {
+        ErrorLine(err, "steeldune " + std::string(command) + ": " + e.what() + " Name a folder with --data DIR.");
+        return std::nullopt;
+    }
 }
 
 int RunCommandLine(int argc, char** argv, const std::function<int(const PlayArguments&)>& play) {
@@ -59,7 +70,9 @@ int RunCommandLine(int argc, char** argv, const std::function<int(const PlayArgu
     if (*playCmd) return play(playArgs);
     if (*runCmd) {
         run.scenes = scenes.empty() ? DefaultScenes() : std::filesystem::path(scenes);
-        run.data = data.empty() ? store::PrefStore::DefaultDataDir() : std::filesystem::path(data);
+        std::optional<std::filesystem::path> folder = DataFolder(data, "run", std::cerr);
+        if (!folder) return 2;
+        run.data = *folder;
         return RunCommand(run, std::cin, std::cout, std::cerr);
     }
     return CheckCommand(checkScenes.empty() ? DefaultScenes() : std::filesystem::path(checkScenes), std::cout,

@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -28,6 +31,10 @@ struct PlayArguments {
 
 // The scenes folder beside the working directory, else the one of the source tree this was built from.
 std::filesystem::path DefaultScenes();
+
+// The folder of the saved progress: --data as given, else the default one. With no default to be found
+// (no XDG_DATA_HOME, no HOME, no home folder for the user), an error line naming --data and nothing.
+std::optional<std::filesystem::path> DataFolder(const std::string& given, std::string_view command, std::ostream& err);
 
 // Parses the arguments and runs their command, handing play to `play`; returns the exit status
 // (0 after --help, 2 on a usage error).

@@ -26,8 +26,11 @@ constexpr std::string_view kBaseMissionScene = "DeserScene 1";
 // Wins after which the extra panel opens.
 constexpr std::array<int, 6> kExtraPanelLevels{2, 5, 7, 10, 15, 20};
 
+// The list's name is spelled out only for the error: opening a level builds no string.
 engine::Node& ChildAt(const engine::Node& parent, int64_t index) {
-    return parent.Child(engine::CheckedIndex(index, parent.ChildCount(), "child list of \"" + parent.Name() + "\""));
+    if (index < 0 || uint64_t(index) >= parent.ChildCount())
+        engine::CheckedIndex(index, parent.ChildCount(), "child list of \"" + parent.Name() + "\"");
+    return parent.Child(size_t(index));
 }
 
 // Level n lives at index n - 1 of the per-level lists; computed wide, so no saved number overflows.

@@ -3,8 +3,10 @@
 // with every expect holding.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <climits>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "app/Script.h"
@@ -160,6 +163,72 @@ TEST(Steeldune, UsageErrorsExitTwo) {
     std::string dirAsScript = bin + " run --scenes " + (kSource / "scenes").string() + " --data " + data.path.string() +
                               " --script " + data.path.string() + " >/dev/null 2>&1";
     EXPECT_EQ(WEXITSTATUS(std::system(dirAsScript.c_str())), 2);
+}
+
+// Runs steeldune with these arguments and no environment at all, as a user the user database does
+// not know: no HOME, no XDG_DATA_HOME and no home folder to fall back on. Only root can take such a
+// user's id; nullopt for anyone else.
+std::optional<RunResult> RunWithoutAHome(const std::vector<std::string>& args, const TempDir& dir) {
+    if (geteuid() != 0) return std::nullopt;
+    uid_t stranger = 47000;
+    while (getpwuid(stranger)) ++stranger;
+    const std::string bin = STEELDUNE_BINARY, out = (dir.path / "out.txt").string(),
+                      err = (dir.path / "err.txt").string();
+    std::vector<char*> argv{const_cast<char*>(bin.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    char* noEnvironment[] = {nullptr};
+    pid_t pid = fork();
+    if (pid < 0) return std::nullopt;
+    if (pid == 0) {
+        // The output files are opened while still root: the test's folder is root's alone.
+        int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || dup2(outFd, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0) _exit(126);
+        if (setgroups(0, nullptr) != 0 || setgid(stranger) != 0 || setuid(stranger) != 0) _exit(126);
+        execve(bin.c_str(), argv.data(), noEnvironment);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    auto read = [](const std::string& file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
+    };
+    return RunResult{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), read(out), read(err)};
+}
+
+// With nowhere to find the saved progress, run and play stop with a usage error that names --data;
+// with --data, the same bare environment plays.
+TEST(Steeldune, NoHomeFolderIsAUsageErrorNamingData) {
+    TempDir dir;
+    dir.Write("one.script", "frames 1\nprint scene\n");
+    std::filesystem::permissions(dir.path, std::filesystem::perms::all);  // the stranger writes its data here
+    const std::string scenes = (kSource / "scenes").string(), script = (dir.path / "one.script").string();
+    const std::string noFolder =
+        "Cannot find where to save progress: neither XDG_DATA_HOME nor HOME is set. Name a "
+        "folder with --data DIR.\n";
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"run", "--scenes", scenes, "--script", script}, 2, "", "steeldune run: " + noFolder},
+        {{"play", "--scenes", scenes, "--script", script}, 2, "", "steeldune play: " + noFolder},
+        {{"run", "--scenes", scenes, "--scene", "Mission", "--script", script, "--data", (dir.path / "data").string()},
+         0,
+         "[current] Mission\n",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.code ? " without --data" : " with --data"));
+        std::optional<RunResult> r = RunWithoutAHome(c.args, dir);
+        if (!r) GTEST_SKIP() << "only root can run the game as a user without a home folder";
+        EXPECT_EQ(r->code, c.code) << r->err;
+        EXPECT_NE(r->out.find(c.out), std::string::npos) << r->out;
+        EXPECT_EQ(r->err, c.err);
+    }
 }
 
 // Reads the child's stdout until `want` arrived (any text when empty: to the end), the pipe

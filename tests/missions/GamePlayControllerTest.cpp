@@ -19,6 +19,7 @@
 #include "platform/sdk/AnalyticsService.h"
 #include "state/GlobalClass.h"
 #include "tests/app/RunHarness.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -303,6 +304,27 @@ TEST_F(GamePlayControllerTest, OnLevelShowsOnlyTheCurrentLevel) {
     run.At("Levels/Level 2").SetActive(true);
     Gpc().OnLevel();
     for (int n = 1; n <= 20; ++n) EXPECT_EQ(run.Active("Levels/Level " + std::to_string(n)), n == 6) << n;
+}
+
+// From the end of the intro to play: the cut scene hands over, the level's units wake and start.
+// None of it may cost a heap allocation, or the first seconds of every level stutter.
+TEST_F(GamePlayControllerTest, OpeningTheLevelAllocatesNothing) {
+    for (int level : {3, 20}) {
+        SCOPED_TRACE(level);
+        GameRun r;
+        r.Prefs().SetInt("LevelNo", level);
+        r.Prefs().SetInt("LevelOpen", level);
+        r.Prefs().SetInt("GP_Tutorial", 1);
+        r.Boot("Mission");
+        const std::string shown = "Levels/Level " + std::to_string(level);
+        r.Engine().Frames(120);  // the ads of the scene's creation have come
+        ASSERT_FALSE(r.Active(shown));
+        size_t before = testsupport::Allocations();
+        r.Engine().Frames(480);
+        EXPECT_EQ(testsupport::Allocations() - before, 0u);
+        EXPECT_TRUE(r.Active(shown)) << "the level has opened";
+        EXPECT_EQ(r.Engine().clock.TimeScale(), 1.0f) << "and is in play";
+    }
 }
 
 TEST_F(GamePlayControllerTest, BaseMissionSkipsTheCampaignSetUp) {

@@ -3,10 +3,10 @@
 
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 #include "app/CommandLine.h"
 #include "app/window/Play.h"
-#include "platform/store/PrefStore.h"
 
 namespace {
 
@@ -21,7 +21,9 @@ int Play(const app::PlayArguments& args) {
         return 2;
     }
     play.scenes = args.scenes.empty() ? app::DefaultScenes() : std::filesystem::path(args.scenes);
-    play.data = args.data.empty() ? store::PrefStore::DefaultDataDir() : std::filesystem::path(args.data);
+    std::optional<std::filesystem::path> data = app::DataFolder(args.data, "play", std::cerr);
+    if (!data) return 2;
+    play.data = *data;
     play.scene = args.scene;
     play.scriptFile = args.scriptFile;
     play.recordFile = args.recordFile;

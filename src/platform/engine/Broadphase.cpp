@@ -100,6 +100,8 @@ void Broadphase::Reserve(size_t proxies) {
     slots.reserve(proxies);
     states.reserve(proxies);
     entries.reserve(proxies);
+    addedScratch.reserve(proxies);
+    runs.reserve(proxies);
     extentScratch.reserve(std::min(proxies, kLayoutSamples + 1));
     freeIds.reserve(proxies);
     removedThisFrame.reserve(proxies);
@@ -122,6 +124,17 @@ ProxyId Broadphase::Add(const Shape& shape, ProxyFlags flags, uint32_t data) {
         userData.push_back(0);
         slots.push_back(0);
         states.push_back(State::Free);
+        // Every id can be removed, waiting or free at once, and each has at most one entry and one strip:
+        // the room grows with the ids, so switching colliders off and on again never allocates.
+        if (freeIds.capacity() < shapes.size()) {
+            const size_t room = shapes.capacity();
+            freeIds.reserve(room);
+            removedThisFrame.reserve(room);
+            removedLastFrame.reserve(room);
+            addedScratch.reserve(room);
+            entries.reserve(room);
+            runs.reserve(room);
+        }
     }
     states[id] = State::Alive;
     userData[id] = data;

@@ -209,6 +209,7 @@ class Engine {
     void DestroyScene();
     void BuildScene(const SceneDesc& desc, int buildIndex);
     void ActivateLoaded(const std::vector<Node*>& loaded);
+    void MakeRoomFor(const std::vector<Node*>& built);
     void CompleteLoads();
 
     void Schedule(Component& owner, std::string_view label, std::function<void(Component&)> fn, double seconds);

@@ -3,6 +3,7 @@
 // Configured lists are indexed with numbers that come from saved progress and scene files, so an
 // index out of range is a fault in a callback, reported like any other, never undefined behaviour.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -24,6 +25,13 @@ inline size_t CheckedIndex(int64_t index, size_t count, std::string_view list) {
 template <class List>
 decltype(auto) At(List& list, int64_t index, std::string_view name) {
     return list[CheckedIndex(index, list.size(), name)];
+}
+
+// Room for extra more entries without a reallocation, grown at least twofold, so that making room
+// for each spawn in turn stays amortised.
+template <class Vector>
+void MakeRoom(Vector& v, size_t extra) {
+    if (v.capacity() - v.size() < extra) v.reserve(std::max(v.size() + extra, 2 * v.capacity()));
 }
 
 }  // namespace engine

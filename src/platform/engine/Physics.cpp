@@ -6,6 +6,7 @@
 
 #include "platform/engine/Broadphase.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lists.h"
 
 namespace engine {
 
@@ -129,6 +130,22 @@ void Physics::Remove(Collider& c) {
 void Physics::Clear() {
     for (Collider* c : std::vector<Collider*>(impl->live))
         if (!c->IsAlive()) Remove(*c);
+}
+
+void Physics::Reserve(size_t colliders) {
+    Impl& m = *impl;
+    // Ids are recycled only two steps after a removal, so the colliders of a level switched on as
+    // another's go off need ids of their own.
+    const size_t ids = m.byProxy.size() + colliders;
+    if (m.byProxy.capacity() < ids) {
+        const size_t room = std::max(ids, 2 * m.byProxy.capacity());
+        m.broadphase.Reserve(room);
+        m.byProxy.reserve(room);
+        m.nodeOf.reserve(room);
+    }
+    MakeRoom(m.live, colliders);
+    const size_t live = m.live.size() + colliders;
+    if (m.nodeContacts.capacity() < live) m.nodeContacts.reserve(live * 2);
 }
 
 size_t Physics::ColliderCount() const { return impl->live.size(); }

@@ -82,6 +82,9 @@ class Physics {
    private:
     friend class Engine;
     friend class Collider;
+    // Room for this many more colliders, so that enabling them later (a level woken after its
+    // scene's load) allocates nothing.
+    void Reserve(size_t colliders);
     void Add(Collider& c);
     void Remove(Collider& c);
     void Step(Engine& engine);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Lists.h"
 
 namespace engine {
 
@@ -63,6 +64,7 @@ Node& Engine::Instantiate(const TemplateDesc& desc, Vec3 position, Quat rotation
     } else {
         roots.push_back(std::move(node));
     }
+    MakeRoomFor({&ref});
     if (ref.ActiveInHierarchy()) ActivateComponents(ref);
     return ref;
 }
@@ -101,7 +103,30 @@ void Engine::BuildScene(const SceneDesc& desc, int buildIndex) {
     ActivateLoaded(order);
 }
 
+// The lists that built components will join get their room now, with the build's other allocations,
+// so a level built inactive and woken in the middle of play allocates nothing; the delayed calls get
+// room for one pending call a component.
+void Engine::MakeRoomFor(const std::vector<Node*>& built) {
+    size_t components = 0, moving = 0, colliders = 0;
+    auto count = [&](auto& self, const Node& n) -> void {
+        components += n.components.size();
+        for (const auto& c : n.components) {
+            moving += c->wantsPhysics ? 1 : 0;
+            colliders += dynamic_cast<const Collider*>(c.get()) ? 1 : 0;
+        }
+        for (const auto& child : n.children) self(self, *child);
+    };
+    for (const Node* n : built) count(count, *n);
+    MakeRoom(updates, components);
+    MakeRoom(startQueue, components);
+    MakeRoom(movers, moving);
+    MakeRoom(delayed, components);
+    if (dueCalls.capacity() < delayed.capacity()) dueCalls.reserve(delayed.capacity());
+    physics.Reserve(colliders);
+}
+
 void Engine::ActivateLoaded(const std::vector<Node*>& loaded) {
+    MakeRoomFor(loaded);
     uint32_t next = 0;
     auto number = [&](auto& self, Node& n) -> void {
         for (auto& c : n.components) c->loadOrder = next++;

@@ -810,5 +810,33 @@ TEST(BroadphaseTest, SteadyStateFramesDoNotAllocate) {
     EXPECT_GT(events, 1000u) << "the scene must actually change";
 }
 
+// What the engine does when colliders switch off and on (a cut scene ending, a pick-up taken and put
+// back): with no Reserve, the proxies' first Add made the room, and later removals, recycling and
+// re-adds into recycled ids allocate nothing.
+TEST(BroadphaseTest, RemovingAndAddingAgainDoesNotAllocate) {
+    const int count = 40;
+    Broadphase bp;
+    std::vector<ProxyId> ids;
+    for (int i = 0; i < count; ++i) ids.push_back(bp.Add(S(float(i) * 3, 0, 0, 1), {i % 4 == 0, i % 4 == 0}, 0));
+    std::vector<ProxyPair> pairs;
+    for (int i = 0; i < 3; ++i) bp.FindPairs(pairs);
+    const ProxyId zone = bp.Add(B(60, 0, 0, 60, 1, 1), {true, false}, 0);
+    bp.FindPairs(pairs);
+    const size_t pairsAtStart = pairs.size();
+    ASSERT_GT(pairsAtStart, 0u);
+
+    size_t before = testsupport::Allocations();
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < count; i += 2 - round % 2) bp.Remove(ids[i]);
+        for (int frame = 0; frame < 3; ++frame) bp.FindPairs(pairs);
+        for (int i = 0; i < count; i += 2 - round % 2)
+            ids[i] = bp.Add(S(float(i) * 3, 0, 0, 1), {i % 4 == 0, i % 4 == 0}, 0);
+        bp.FindPairs(pairs);
+    }
+    EXPECT_EQ(testsupport::Allocations() - before, 0u);
+    EXPECT_EQ(pairs.size(), pairsAtStart);
+    EXPECT_TRUE(bp.IsAlive(zone));
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/platform/engine/EngineFixture.h"
+#include "tests/support/AllocationCounter.h"
 
 namespace {
 
@@ -51,6 +52,21 @@ class LifecycleSpawner : public engine::Component {
     }
 };
 
+// A unit of a level that opens after the load: it moves in the physics step, counts its Updates and
+// schedules a call from Start, all without a word of output.
+class LifecycleUnit : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<LifecycleUnit>& c) { c.Op("Arrive", &LifecycleUnit::Arrive); }
+    LifecycleUnit() { WantPhysicsStep(); }
+    int updates = 0, steps = 0, arrived = 0;
+    void Arrive() { ++arrived; }
+
+   protected:
+    void Start() override { Invoke(&LifecycleUnit::Arrive, 0.05); }
+    void Update() override { ++updates; }
+    void PhysicsStep(float) override { ++steps; }
+};
+
 class LifecycleTest : public enginetest::EngineFixture {
    protected:
     LifecycleTest() {
@@ -58,6 +74,7 @@ class LifecycleTest : public enginetest::EngineFixture {
         types.Register<LifecycleAdder>("LifecycleAdder");
         types.Register<LifecycleActivator>("LifecycleActivator");
         types.Register<LifecycleSpawner>("LifecycleSpawner");
+        types.Register<LifecycleUnit>("LifecycleUnit");
     }
     TraceProbe& Probe(const std::string& node) const { return *NodeAt(node).GetComponent<TraceProbe>(); }
 };
@@ -176,6 +193,44 @@ TEST_F(LifecycleTest, ComponentsCreatedOrEnabledMidFrameStartAtTheNextFrameBefor
     eng->Frame();
     EXPECT_EQ(TakeLogs(), (Logs{"Host.Start", "Copy.Start", "D.Start", "Spawner.Update 2", "Host.Update", "Copy.Update",
                                 "D.Update"}));
+}
+
+// A level that opens after the load (its nodes built inactive, woken when the intro ends): its
+// units awake, start, schedule calls and join the Update list and the physics step, and the intro's
+// own units leave, without a heap allocation. The room was made when the scene was built.
+TEST_F(LifecycleTest, NodesWokenAfterTheLoadJoinTheFrameWithoutAllocating) {
+    // The level outnumbers the intro, so no list the load filled has room for it by chance.
+    const int introUnits = 6, units = 30;
+    auto unit = [](const std::string& name, int i) {
+        return R"({"name": ")" + name + std::to_string(i) + R"(", "position": [)" + std::to_string(3 * i) +
+               R"(, 0, 0], "components": [{"type": "LifecycleUnit"}, {"type": "SphereCollider", "moving": true}]})";
+    };
+    std::string intro, level;
+    for (int i = 0; i < introUnits; ++i) intro += (i ? ", " : "") + unit("Intro", i);
+    for (int i = 0; i < units; ++i) level += (i ? ", " : "") + unit("Unit", i);
+    const std::string zone = R"({"name": "Zone", "position": [8, 0, 0],
+      "components": [{"type": "BoxCollider", "isTrigger": true, "size": [18, 2, 2]}]})";
+    AddScene("Main", R"({"nodes": [{"name": "Intro", "children": [)" + intro + "]}, " + zone +
+                         R"(, {"name": "Level", "active": false, "children": [)" + level + "]}]}");
+    Boot();
+    eng->Frames(10);
+    engine::Node& introNode = NodeAt("Intro");
+    engine::Node& levelNode = *eng->Roots().back();
+    ASSERT_EQ(levelNode.Name(), "Level");
+
+    size_t before = testsupport::Allocations();
+    introNode.SetActive(false);
+    levelNode.SetActive(true);
+    eng->Frames(10);
+    EXPECT_EQ(testsupport::Allocations() - before, 0u);
+    for (int i = 0; i < units; ++i) {
+        const auto& u = *levelNode.Child(size_t(i)).GetComponent<LifecycleUnit>();
+        EXPECT_EQ(u.updates, 10) << i;
+        EXPECT_EQ(u.steps, 10) << i;
+        EXPECT_EQ(u.arrived, 1) << i;
+    }
+    EXPECT_EQ(eng->physics.ContactCount(), size_t(introUnits))
+        << "the level's first units stand in the zone where the intro's stood: no new peak of contacts";
 }
 
 }  // namespace
