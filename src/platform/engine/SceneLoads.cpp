@@ -107,11 +107,12 @@ void Engine::BuildScene(const SceneDesc& desc, int buildIndex) {
 // so a level built inactive and woken in the middle of play allocates nothing; the delayed calls get
 // room for one pending call a component.
 void Engine::MakeRoomFor(const std::vector<Node*>& built) {
-    size_t components = 0, moving = 0, colliders = 0;
+    size_t components = 0, moving = 0, reading = 0, colliders = 0;
     auto count = [&](auto& self, const Node& n) -> void {
         components += n.components.size();
         for (const auto& c : n.components) {
             moving += c->wantsPhysics ? 1 : 0;
+            reading += c->wantsInput ? 1 : 0;
             colliders += dynamic_cast<const Collider*>(c.get()) ? 1 : 0;
         }
         for (const auto& child : n.children) self(self, *child);
@@ -120,6 +121,7 @@ void Engine::MakeRoomFor(const std::vector<Node*>& built) {
     MakeRoom(updates, components);
     MakeRoom(startQueue, components);
     MakeRoom(movers, moving);
+    MakeRoom(inputReaders, reading);
     MakeRoom(delayed, components);
     if (dueCalls.capacity() < delayed.capacity()) dueCalls.reserve(delayed.capacity());
     physics.Reserve(colliders);
