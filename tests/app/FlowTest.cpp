@@ -206,8 +206,8 @@ TEST(Steeldune, NoHomeFolderIsAUsageErrorNamingData) {
     std::filesystem::permissions(dir.path, std::filesystem::perms::all);  // the stranger writes its data here
     const std::string scenes = (kSource / "scenes").string(), script = (dir.path / "one.script").string();
     const std::string noFolder =
-        "Cannot find where to save progress: neither XDG_DATA_HOME nor HOME is set. Name a "
-        "folder with --data DIR.\n";
+        "Cannot find where to save progress: neither XDG_DATA_HOME nor HOME is set, and the user has no home "
+        "folder. Name a folder with --data DIR.\n";
     struct Case {
         std::vector<std::string> args;
         int code;

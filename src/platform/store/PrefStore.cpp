@@ -192,7 +192,9 @@ fs::path PrefStore::DefaultDataDir() {
         found->pw_dir != nullptr && *found->pw_dir != '\0') {
         return fs::path(found->pw_dir) / ".local" / "share" / "steeldune";
     }
-    throw StoreError("Cannot find where to save progress: neither XDG_DATA_HOME nor HOME is set.");
+    throw StoreError(
+        "Cannot find where to save progress: neither XDG_DATA_HOME nor HOME is set, and the user has no home "
+        "folder.");
 }
 
 void PrefStore::OpenDatabase(const fs::path& file, const fs::path& dataDir, const char* sqliteVfs) {
