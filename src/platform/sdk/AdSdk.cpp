@@ -79,7 +79,7 @@ void AdSdk::Awake() {
 void AdSdk::OnDestroy() {
     if (fullScreen) GetEngine().SetCovered(false);
     fullScreen.reset();
-    timers.clear();
+    timers.Clear();
 }
 
 // ---- ads ----
@@ -361,22 +361,10 @@ engine::TextureRef AdSdk::Image(const std::string& name) {
 // ---- time and events ----
 
 void AdSdk::After(double seconds, std::function<void()> fn) {
-    timers.push_back({GetEngine().clock.UnscaledTime() + seconds, timerOrder++, std::move(fn)});
+    timers.After(GetEngine().clock.UnscaledTime(), seconds, std::move(fn));
 }
 
-void AdSdk::Step() {
-    if (timers.empty()) return;
-    double now = GetEngine().clock.UnscaledTime();
-    auto isDue = [now](const Timer& t) { return t.due <= now + engine::kTimeEpsilon; };
-    if (std::none_of(timers.begin(), timers.end(), isDue)) return;
-    std::vector<Timer> due, later;
-    for (auto& t : timers) (isDue(t) ? due : later).push_back(std::move(t));
-    timers = std::move(later);
-    std::sort(due.begin(), due.end(),
-              [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-    // What a timer starts waits for the next step.
-    for (auto& t : due) t.fn();
-}
+void AdSdk::Step() { timers.RunDue(GetEngine().clock.UnscaledTime()); }
 
 void AdSdk::Raise(std::shared_ptr<Ad> ad, Event event, EventArgs args) {
     args.sender = ad.get();

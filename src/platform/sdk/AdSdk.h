@@ -13,6 +13,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Enums.h"
+#include "platform/sdk/SdkTimers.h"
 
 // The advertising SDK stand-in: banner and rectangle views, the interstitial, the rewarded video
 // and native ads. It behaves like an ad network: a load completes after a delay of unscaled time
@@ -237,11 +238,6 @@ class AdSdk : public engine::Component {
         uint64_t serial = 0;
         engine::Engine* engine = nullptr;
     };
-    struct Timer {
-        double due;
-        uint64_t order;
-        std::function<void()> fn;
-    };
 
     void Request(const Ad& ad, const std::string& what);
     void Load(Ad& ad, const AdRequest& request);
@@ -261,8 +257,7 @@ class AdSdk : public engine::Component {
     std::array<bool, 5> fill{true, true, true, false, true};
     std::array<std::string, 5> failNext;
     WatchOutcome nextWatch = WatchOutcome::Complete;
-    std::vector<Timer> timers;
-    uint64_t timerOrder = 0;
+    sdktimers::SdkTimers timers;
     std::vector<std::weak_ptr<Ad>> made;
     std::weak_ptr<RewardedAd> currentRewarded;
     std::shared_ptr<Ad> fullScreen;

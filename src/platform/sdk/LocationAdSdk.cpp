@@ -82,7 +82,7 @@ void LocationAdSdk::Awake() {
 void LocationAdSdk::OnDestroy() {
     if (IsShowing()) GetEngine().SetCovered(false);
     channel->sdk = nullptr;
-    timers.clear();
+    timers.Clear();
 }
 
 void LocationAdSdk::Request(const std::string& what) { Print("[sdk] LocationAdSdk " + what); }
@@ -196,21 +196,10 @@ bool LocationAdSdk::CloseFullScreen() {
 }
 
 void LocationAdSdk::After(double seconds, std::function<void()> fn) {
-    timers.push_back({GetEngine().clock.UnscaledTime() + seconds, timerOrder++, std::move(fn)});
+    timers.After(GetEngine().clock.UnscaledTime(), seconds, std::move(fn));
 }
 
-void LocationAdSdk::Step() {
-    if (timers.empty()) return;
-    double now = GetEngine().clock.UnscaledTime();
-    auto isDue = [now](const Timer& t) { return t.due <= now + engine::kTimeEpsilon; };
-    if (std::none_of(timers.begin(), timers.end(), isDue)) return;
-    std::vector<Timer> due, later;
-    for (auto& t : timers) (isDue(t) ? due : later).push_back(std::move(t));
-    timers = std::move(later);
-    std::sort(due.begin(), due.end(),
-              [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-    for (auto& t : due) t.fn();
-}
+void LocationAdSdk::Step() { timers.RunDue(GetEngine().clock.UnscaledTime()); }
 
 void LocationAdSdk::Raise(CallbackArgs args) {
     std::lock_guard lock(channel->mutex);

@@ -13,6 +13,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/Enums.h"
+#include "platform/sdk/SdkTimers.h"
 
 // The second advertising SDK's stand-in: interstitials cached and shown at a named location, and
 // the nineteen callbacks it reports through. Like AdSdk it caches after a delay of unscaled time
@@ -116,11 +117,6 @@ class LocationAdSdk : public engine::Component {
         engine::Engine* engine = nullptr;
         LocationAdSdk* sdk = nullptr;  // main thread only; empty once the SDK is gone
     };
-    struct Timer {
-        double due;
-        uint64_t order;
-        std::function<void()> fn;
-    };
     struct Entry {
         const void* owner;
         Handler handler;
@@ -142,8 +138,7 @@ class LocationAdSdk : public engine::Component {
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
     std::array<std::vector<Entry>, kCallbackCount> handlers;
     std::map<std::string, Cache> caches;
-    std::vector<Timer> timers;
-    uint64_t timerOrder = 0;
+    sdktimers::SdkTimers timers;
     Location showing;
     uint64_t showSerial = 0;
     bool fill = true;
