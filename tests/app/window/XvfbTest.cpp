@@ -23,6 +23,7 @@
 #include "platform/engine/Widgets.h"
 #include "platform/store/PrefStore.h"
 #include "tests/app/RunHarness.h"
+#include "tests/support/GameScenes.h"
 
 extern char** environ;
 
@@ -194,13 +195,10 @@ std::map<std::string, std::pair<float, float>> ButtonCentres(const std::string& 
                                                              const std::map<std::string, int>& saved,
                                                              const std::vector<std::string>& presses,
                                                              const std::vector<std::string>& wanted) {
-    RegisterGameTypes(engine::TypeRegistry::Global());
-    std::vector<engine::LoadError> errors;
-    auto library = engine::SceneLibrary::Load(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes",
-                                              engine::TypeRegistry::Global(), errors);
     auto prefs = store::PrefStore::OpenInMemory();
     for (const auto& [key, value] : saved) prefs->SetInt(key, value);
-    engine::Engine eng({.scenes = library.get(), .prefs = prefs.get(), .output = [](const std::string&) {}});
+    engine::Engine eng(
+        {.scenes = &testsupport::GameScenes(), .prefs = prefs.get(), .output = [](const std::string&) {}});
     eng.Boot(scene);
     eng.Frame();
     auto node = [&](const std::string& path) {

@@ -17,20 +17,11 @@
 #include "platform/engine/Widgets.h"
 #include "platform/sdk/AdControls.h"
 #include "platform/store/PrefStore.h"
+#include "tests/support/GameScenes.h"
 
 class FrontRun {
    public:
-    static const engine::SceneLibrary& Library() {
-        static std::unique_ptr<engine::SceneLibrary> library = [] {
-            RegisterGameTypes(engine::TypeRegistry::Global());
-            std::vector<engine::LoadError> errors;
-            auto lib =
-                engine::SceneLibrary::Load(STEELDUNE_SOURCE_DIR "/scenes", engine::TypeRegistry::Global(), errors);
-            if (!errors.empty()) throw std::runtime_error(errors.front().ToString());
-            return lib;
-        }();
-        return *library;
-    }
+    static const engine::SceneLibrary& Library() { return testsupport::GameScenes(); }
 
     FrontRun() : prefs(store::PrefStore::OpenInMemory()) {}
 
