@@ -31,7 +31,6 @@ bool Recorder::Open(const std::filesystem::path& path, std::string& why) {
         why = "cannot open it for writing";
         return false;
     }
-    fileOpen = true;
     return true;
 }
 
@@ -73,7 +72,7 @@ bool Recorder::Finish(uint64_t frames, std::string& why) {
     finished = true;
     for (Entry& e : entries) e.pending = false;
     Drain();
-    if (!fileOpen) return true;
+    if (!file.is_open()) return true;
     file.close();
     if (!file) {
         why = "cannot write it";
@@ -97,9 +96,14 @@ void Recorder::Append(std::string& out, uint64_t& done, const Entry& e) {
     done = std::max(done, e.frames + e.runs);
 }
 
-std::string Recorder::Text() const {
+std::string Recorder::Head() const {
     std::string out = header;
     for (const auto& p : prefs) out += p + "\n";
+    return out;
+}
+
+std::string Recorder::Text() const {
+    std::string out = Head();
     uint64_t done = 0;
     for (const auto& e : entries) Append(out, done, e);
     RunTo(out, done, total);
@@ -107,11 +111,10 @@ std::string Recorder::Text() const {
 }
 
 void Recorder::Drain() {
-    if (!fileOpen || !started || !file) return;
+    if (!file.is_open() || !started || !file) return;
     std::string out;
     if (!headWritten) {
-        out = header;
-        for (const auto& p : prefs) out += p + "\n";
+        out = Head();
         headWritten = true;
     }
     while (written < entries.size() && !entries[written].pending) Append(out, fileDone, entries[written++]);

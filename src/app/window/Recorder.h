@@ -55,6 +55,8 @@ class Recorder {
     // The script from `done` frames on: `frames` lines up to the entry's frame, then its line.
     static void Append(std::string& out, uint64_t& done, const Entry& entry);
     static void RunTo(std::string& out, uint64_t& done, uint64_t frames);
+    // The first comment and the pref lines.
+    std::string Head() const;
     // Writes what has become final since the last call.
     void Drain();
 
@@ -65,7 +67,6 @@ class Recorder {
     bool started = false, finished = false;
 
     std::ofstream file;
-    bool fileOpen = false;
     size_t written = 0;     // entries already in the file
     uint64_t fileDone = 0;  // frames the file has run so far
     bool headWritten = false;
