@@ -18,6 +18,7 @@
 namespace {
 
 using windowtest::Near;
+using windowtest::PixelAt;
 using windowtest::Rgb;
 
 const std::filesystem::path kFixtureScenes =
@@ -183,11 +184,6 @@ std::pair<float, float> PrintedPos(const std::string& out, const std::string& pa
     float x = 0, y = 0, z = 0;
     in >> x >> y >> z;
     return {x, z};
-}
-
-Rgb PixelAt(const window::Pixels& p, int x, int y) {
-    const uint8_t* px = &p.rgba[(size_t(y) * p.width + x) * 4];
-    return Rgb{px[0], px[1], px[2]};
 }
 
 window::PlayOptions GameScenes() {

@@ -41,6 +41,13 @@ inline bool Near(Rgb a, Rgb b, int tolerance = 3) {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
+// The colour at a pixel of a picture; (-1, -1, -1) outside it.
+inline Rgb PixelAt(const window::Pixels& p, int x, int y) {
+    if (x < 0 || y < 0 || x >= p.width || y >= p.height) return {-1, -1, -1};
+    const uint8_t* px = &p.rgba[(size_t(y) * p.width + x) * 4];
+    return {px[0], px[1], px[2]};
+}
+
 // The colour the renderer clears the world to, where nothing is drawn.
 inline constexpr Rgb kGround{46, 50, 42};
 
@@ -91,11 +98,7 @@ class WindowFixture : public enginetest::EngineFixture {
         return p;
     }
 
-    static Rgb At(const window::Pixels& p, int x, int y) {
-        if (x < 0 || y < 0 || x >= p.width || y >= p.height) return {-1, -1, -1};
-        const uint8_t* px = &p.rgba[(size_t(y) * p.width + x) * 4];
-        return {px[0], px[1], px[2]};
-    }
+    static Rgb At(const window::Pixels& p, int x, int y) { return PixelAt(p, x, y); }
 
     // Pushes a left click at window pixel (x, y), as SDL would deliver it.
     void PushClick(int x, int y) {
