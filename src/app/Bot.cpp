@@ -169,16 +169,9 @@ SolidHit FirstSolid(const Engine& engine, Vec3 from, Vec3 to, const Node* ignore
 // Where a tap at the centre of the button lands on the reference screen, if it presses that button:
 // shown, interactable, and not covered by anything that takes the tap first.
 std::optional<std::pair<float, float>> TapPoint(const Engine& engine, Node& node) {
-    auto* button = node.GetComponent<engine::Button>();
-    if (!button || !button->IsEnabled() || !button->interactable || !node.ActiveInHierarchy()) return std::nullopt;
-    const engine::Canvas* canvas = engine::CanvasOf(node);
-    std::optional<engine::UiRect> rect = engine::RectOf(node);
-    if (!canvas || canvas->worldSpace || !rect) return std::nullopt;
-    float x = (rect->left + rect->right) / 2, y = (rect->top + rect->bottom) / 2;
-    engine::CanvasFit::Of(canvas->referenceSize, engine::kReferenceScreen).ToScreen(x, y);
-    engine::UiHit hit = engine.ui.HitTest(engine, x, y);
-    if (hit.button != button) return std::nullopt;
-    return std::pair{x, y};
+    engine::TapTarget target = engine.ui.TapTargetOf(engine, node);
+    if (!target) return std::nullopt;
+    return std::pair{target.x, target.y};
 }
 
 bool Tap(Engine& engine, Node* node) {

@@ -94,15 +94,11 @@ void RunAutoplay(Runner& r, const Command& c) {
     bot.Release(r.engine);
 }
 
+// A player's press: a finger at the centre of the button in the next frame's input step, which the
+// command runs, so the next line sees what the press did.
 void RunTap(Runner& r, const Command& c) {
-    const std::string& path = c.args[0];
-    auto* button = r.Resolve(path)->GetComponent<engine::Button>();
-    std::string why;
-    if (!button)
-        r.Emit("[tap] " + path + " ignored: no button");
-    else if (!button->Press(&why))
-        r.Emit("[tap] " + path + " ignored: " + why);
-    r.engine.CompletePendingLoad();
+    r.engine.ui.QueueTap(*r.Resolve(c.args[0]), c.args[0]);
+    r.Frames(1);
 }
 
 void ParseClick(ScriptParser& p, Command& c) {
@@ -492,7 +488,9 @@ constexpr CommandRow kCommands[] = {
      "screen only; `[bot] target|pickup|refuel|switch|hint|giveup PATH` at each change of goal; on "
      "return the axes read 0 (the bot's conventions: src/app/Bot.h)"},
     {"tap", "", "PATH", ParseCount<1>, RunTap,
-     "press the button there (`[tap] PATH ignored: inactive|not interactable|no button` when nothing happens)"},
+     "a player's press of the button there: a tap at the centre of its rect in the next frame's input step, which "
+     "the command runs; it presses the button only when the hit test finds it (or a child of it) there (`[tap] "
+     "PATH ignored: inactive|no button|not interactable|not on screen|covered by OTHER` otherwise)"},
     {"click", "", "X Y", ParseClick, RunClick,
      "input: in the next frame's input step, press what is at canvas point X Y (1280×720, y down) as a click in the "
      "window does: the topmost node that takes taps, if it is an interactable button (`[click] X Y ignored: nothing "

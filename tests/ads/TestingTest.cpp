@@ -67,7 +67,9 @@ TEST(TestingTest, ThePanelHasNoButtonForTheOtherPlacements) {
     engine::Node& canvas = run.At("Canvas");
     Lines ops;
     for (const auto& child : canvas.Children())
-        for (const auto& call : child->GetComponent<engine::Button>()->onClick.Calls()) ops.push_back(call.op);
+        if (const auto* button = child->GetComponent<engine::Button>())
+            for (const auto& call : button->onClick.Calls())
+                if (call.type == "Testing") ops.push_back(call.op);
     EXPECT_EQ(ops, (Lines{"ShowBanner", "ShowSelection", "ShowPause", "ShowFail", "ShowSuccess", "ShowExit",
                           "LoadRewarded", "ShowRewarded"}));
     EXPECT_EQ(AdsController::_Instance ? 1 : 0, 1);

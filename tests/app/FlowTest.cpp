@@ -55,8 +55,17 @@ app::RunOptions ReplayOptions(const std::string& script) {
     return opts;
 }
 
-// What makes a flow's run a failure: an exit status other than 0, a [fail] line, or an [error] line
-// the flow does not name in an `expect line "[error] ..."` (each such line allows one).
+// A tap, click or link that pressed nothing: what a player would notice as a dead button.
+bool IsIgnoredInput(const std::string& line) {
+    for (const char* lead : {"[tap] ", "[click] ", "[link] "})
+        if (line.rfind(lead, 0) == 0 && line.find(" ignored: ") != std::string::npos) return true;
+    return false;
+}
+
+bool MustBeExpected(const std::string& line) { return line.rfind("[error]", 0) == 0 || IsIgnoredInput(line); }
+
+// What makes a flow's run a failure: an exit status other than 0, a [fail] line, or an [error] or
+// "ignored" input line the flow does not name in an `expect line "..."` (each such line allows one).
 std::vector<std::string> FlowProblems(const std::string& script, const RunResult& r) {
     std::vector<std::string> problems;
     if (r.code != 0) problems.push_back("exit status " + std::to_string(r.code) + ": " + r.err);
@@ -67,13 +76,13 @@ std::vector<std::string> FlowProblems(const std::string& script, const RunResult
         size_t first = text.find_first_not_of(" \t\r");
         if (first == std::string::npos || text[first] == '#') continue;
         auto tokens = app::Tokenize(text, "flow", lineNo);
-        if (tokens.size() == 3 && tokens[0] == "expect" && tokens[1] == "line" && tokens[2].rfind("[error]", 0) == 0)
+        if (tokens.size() == 3 && tokens[0] == "expect" && tokens[1] == "line" && MustBeExpected(tokens[2]))
             allowed.insert(tokens[2]);
     }
     std::istringstream outLines(r.out);
     while (std::getline(outLines, text)) {
         if (text.rfind("[fail]", 0) == 0) problems.push_back(text);
-        if (text.rfind("[error]", 0) == 0) {
+        if (MustBeExpected(text)) {
             auto it = allowed.find(text);
             if (it == allowed.end())
                 problems.push_back("unexpected " + text);
@@ -139,7 +148,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   "expect line \"[error] A.B: x\"\n",
                                   {1, "[error] A.B: y\n[fail] 1: expected line [error] A.B: x, got none\n", ""},
                                   {"exit status 1: ", "unexpected [error] A.B: y",
-                                   "[fail] 1: expected line [error] A.B: x, got none"}}),
+                                   "[fail] 1: expected line [error] A.B: x, got none"}},
+                      ProblemCase{"a tap that pressed nothing",
+                                  "tap Canvas/PlayBtn\n",
+                                  {0, "[tap] Canvas/PlayBtn ignored: covered by CoinPanel/StorePanel\n", ""},
+                                  {"unexpected [tap] Canvas/PlayBtn ignored: covered by CoinPanel/StorePanel"}},
+                      ProblemCase{"an expected click that pressed nothing",
+                                  "expect line \"[click] 5 5 ignored: nothing there\"\n",
+                                  {0, "[click] 5 5 ignored: nothing there\n", ""},
+                                  {}}),
     [](const auto& info) {
         std::string name = info.param.what;
         for (char& c : name)

@@ -154,13 +154,19 @@ class Painter : public engine::Component {
 };
 
 const char* kScene = R"({"nodes": [
-  {"name": "Canvas", "children": [
+  {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
      {"name": "Title", "components": [{"type": "Text", "text": "Hello\nworld \\ end"}]},
      {"name": "Bar", "position": [1, 2, 3], "components": [{"type": "Image", "fillAmount": 0.1}]},
-     {"name": "Ok", "components": [{"type": "Button", "onClick": [{"target": "Probe", "component": "RunProbe", "op": "Say", "args": ["clicked"]}]}]},
+     {"name": "Ok", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [0, 0, 100, 100]},
+        {"type": "Button", "onClick": [{"target": "Probe", "component": "RunProbe", "op": "Say", "args": ["clicked"]}]}]},
      {"name": "Off", "active": false, "components": [{"type": "Button"}]},
-     {"name": "Stuck", "components": [{"type": "Button", "interactable": false}]},
-     {"name": "Bar"}
+     {"name": "Stuck", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [0, 100, 100, 200]}, {"type": "Button", "interactable": false}]},
+     {"name": "Bar"},
+     {"name": "Faded", "components": [{"type": "CanvasGroup", "alpha": 0}], "children": [
+        {"name": "Btn", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [200, 0, 300, 100]}, {"type": "Button"}]}]},
+     {"name": "Away", "components": [{"type": "RectLayout", "anchors": [1, 1, 1, 1], "offsets": [10, 10, 60, 60]}, {"type": "Button"}]},
+     {"name": "Under", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [400, 0, 500, 100]}, {"type": "Button"}]},
+     {"name": "Sheet", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [350, 0, 550, 100]}, {"type": "Image"}]}
   ]},
   {"name": "Probe", "position": [10, 0, 0], "children": [{"name": "Nose", "position": [0, 0, 1]}], "components": [{"type": "RunProbe", "speed": 1.5, "message": "hi",
      "target": "Canvas/Title", "entries": [{"node": "Canvas/Bar", "weight": 0.25}, {"node": null, "weight": 2}]}]},
@@ -292,10 +298,14 @@ TEST_F(RunnerTest, ExpectFailuresAreReportedAndSetExitOne) {
 }
 
 TEST_F(RunnerTest, TapsThatDoNothingSayWhy) {
-    RunResult r = Run("tap Canvas/Off\ntap Canvas/Stuck\ntap Canvas/Title\ntap Canvas/Ok\n");
+    RunResult r =
+        Run("tap Canvas/Off\ntap Canvas/Stuck\ntap Canvas/Title\ntap Canvas/Faded/Btn\ntap Canvas/Away\ntap "
+            "Canvas/Under\ntap Canvas/Ok\n");
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.out.find("[tap] Canvas/Off ignored: inactive\n[tap] Canvas/Stuck ignored: not interactable\n"
-                         "[tap] Canvas/Title ignored: no button\n[log] clicked\n"),
+                         "[tap] Canvas/Title ignored: no button\n[tap] Canvas/Faded/Btn ignored: not on screen\n"
+                         "[tap] Canvas/Away ignored: not on screen\n[tap] Canvas/Under ignored: covered by "
+                         "Canvas/Sheet\n[log] clicked\n"),
               std::string::npos)
         << r.out;
 }

@@ -14,6 +14,7 @@
 #include "helpers/GameRun.h"
 #include "platform/engine/Layout.h"
 #include "platform/kits/InputKit.h"
+#include "platform/sdk/AdControls.h"
 
 namespace {
 
@@ -153,10 +154,13 @@ TEST(MissionScreenTapTest, EveryShownControlTakesTapsInEveryStateOfALevel) {
     ExpectShownControlsTakeTaps(run, "paused", {"Canvas/Panels/Pause"});
     ASSERT_TRUE(run.Tap("Canvas/Panels/Pause/ResumeBtn"));
     run.Controller().LevWin();
+    // The end-of-level interstitial takes every tap until the player closes it.
+    adcontrols::Close();
     ExpectShownControlsTakeTaps(run, "won, with the extra card", {"Canvas/Panels/Success", "Canvas/Panels/Extra"});
     run.Controller().allPanels->Child(0).SetActive(false);
     run.Controller().allPanels->Child(3).SetActive(false);
     run.Controller().Failed("Time's Up Better Luck Next Time...");
+    adcontrols::Close();
     ExpectShownControlsTakeTaps(run, "failed", {"Canvas/Panels/Fail"});
 }
 

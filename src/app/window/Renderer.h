@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "app/window/AdViews.h"
 #include "app/window/Png.h"
 #include "app/window/TextCache.h"
 #include "platform/engine/Layout.h"
+#include "platform/sdk/AdViews.h"
 
 namespace engine {
 class Engine;
@@ -99,7 +99,6 @@ class Renderer {
     };
     const Counts& LastCounts() const { return counts; }
     // The ad views as last drawn, for the taps that land on them.
-    const AdViews& Ads() const { return ads; }
     SDL_Renderer* Sdl() const { return sdl; }
 
    private:

@@ -284,22 +284,24 @@ void SdlBackend::TapButton(const app::KeyBinding& key, engine::Input& input) {
         if (name && TapNamed(name, input)) return;
 }
 
+// A key taps the topmost button of that name that a finger could press, at the centre of its rect;
+// one that is hidden, covered or greyed out takes no key, as it would take no finger.
 bool SdlBackend::TapNamed(const char* name, engine::Input& input) {
     if (!engine) return false;
     engine->ui.Collect(*engine, items);
     for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (it->canvas->worldSpace || it->node->Name() != name || !it->node->GetComponent<engine::Button>()) continue;
-        float x = (it->rect.left + it->rect.right) / 2, y = (it->rect.top + it->rect.bottom) / 2;
-        engine::CanvasFit::Of(it->canvas->referenceSize, engine::kReferenceScreen).ToScreen(x, y);
-        input.QueueClick(x, y);
-        Record("click " + Number(x) + " " + Number(y));
+        if (it->node->Name() != name) continue;
+        engine::TapTarget target = engine->ui.TapTargetOf(*engine, *it->node);
+        if (!target) continue;
+        input.QueueClick(target.x, target.y);
+        Record("click " + Number(target.x) + " " + Number(target.y));
         return true;
     }
     return false;
 }
 
 bool SdlBackend::TapAd(float x, float y) {
-    switch (renderer.Ads().HitTest(x, y)) {
+    switch (engine ? AdViews::HitTest(*engine, x, y) : AdViews::Tap::None) {
         case AdViews::Tap::None: return false;
         case AdViews::Tap::OnAd: return true;
         case AdViews::Tap::Close:
@@ -391,7 +393,7 @@ void SdlBackend::UpdateAxes(engine::Input& input) {
 }
 
 bool SdlBackend::OnStick(float x, float y) {
-    return engine && renderer.Ads().HitTest(x, y) == AdViews::Tap::None && InputKit::VirtualStick::At(*engine, x, y);
+    return engine && AdViews::HitTest(*engine, x, y) == AdViews::Tap::None && InputKit::VirtualStick::At(*engine, x, y);
 }
 
 int SdlBackend::FreeTouchId() const {

@@ -119,6 +119,9 @@ void Engine::CoveredFrame() {
     clock.SetTimeScale(0);
     clock.BeginFrame(options.fixedStep);
     clock.SetTimeScale(scale);
+    // A finger on the screen meets the ad, which takes every tap; its close button closes it.
+    input.BeginClicks();
+    ui.ResolveClicks(*this);
     RunSdkSteps();
     RunPosted();
     // What an SDK event's handler asked for still happens; the next full frame tidies the update list.

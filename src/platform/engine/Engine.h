@@ -9,13 +9,13 @@
 //    first Update. A component on an inactive node awakes when its node first becomes active.
 //  - A component enabled or activated during a frame gets Start at the start of the next frame.
 //  - One frame: Start for the not-yet-started -> input (the backend's, then what was queued, then the
-//    clicks, then the components that turn touches into axes) -> physics (kit movement, then trigger
-//    contacts) -> Update -> due delayed calls, then due sequence resumptions -> SDK events (the
-//    stand-ins' steps, then what was handed over) -> LateUpdate -> render (the backend draws and
-//    presents) -> deferred destroys -> a requested scene load (the last request wins). A quit the
-//    backend reports is taken at the input step.
+//    clicks and the queued taps, then the components that turn touches into axes) -> physics (kit movement, then
+//    trigger contacts) -> Update -> due delayed calls, then due sequence resumptions -> SDK events (the stand-ins'
+//    steps, then what was handed over) -> LateUpdate -> render (the backend draws and presents) -> deferred destroys ->
+//    a requested scene load (the last request wins). A quit the backend reports is taken at the input step.
 //  - While a full-screen ad covers the game (SetCovered), a frame advances only the unscaled clock
-//    and runs only the SDK events step, then the deferred destroys and a requested load.
+//    and runs only the clicks and taps (which meet the ad first), the SDK events step, then the
+//    deferred destroys and a requested load.
 //  - A load completes with creation, enabling and the new scene's Start pass; a load requested
 //    during that pass completes right after it (at most 8 in a row). A load requested while the old
 //    scene is torn down replaces the one being made: only the last request is built.

@@ -2,6 +2,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/Presentation.h"
+#include "platform/engine/SceneLink.h"
 #include "platform/engine/Widgets.h"
 
 namespace engine {
@@ -169,6 +170,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<RectLayout>("RectLayout");
     r.Register<Button>("Button");
     r.Register<LinkText>("LinkText");
+    r.Register<SceneLink>("SceneLink");
     r.Register<AudioSource>("AudioSource");
     r.Register<AudioListener>("AudioListener");
     r.Register<MeshRenderer>("MeshRenderer");

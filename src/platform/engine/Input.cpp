@@ -62,6 +62,10 @@ void Input::BeginFrame() {
     }
     pendingMouse.clear();
 
+    BeginClicks();
+}
+
+void Input::BeginClicks() {
     clicks.swap(pendingClicks);
     pendingClicks.clear();
 }

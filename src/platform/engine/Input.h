@@ -49,6 +49,8 @@ class Input {
     void QueueClick(float x, float y) { pendingClicks.push_back({x, y}); }
 
     void BeginFrame();
+    // The clicks part of BeginFrame alone: under a full-screen ad only the ad takes them.
+    void BeginClicks();
     // For the input step, after BeginFrame: the axis reads value at once, in this frame too, where
     // SetAxis would wait for the next. What is queued later still takes over from the next frame.
     void SetAxisNow(const std::string& name, float value) { axes[name] = value; }

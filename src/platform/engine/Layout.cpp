@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Escape.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/Widgets.h"
 
@@ -188,12 +189,78 @@ ClickOutcome Ui::Click(Engine& engine, float x, float y, UiSize screen) {
     return hit.button && hit.button->Press() ? ClickOutcome::Pressed : ClickOutcome::NotInteractable;
 }
 
+namespace {
+
+// Whether anything above the node hides it: a disabled canvas, or a canvas group of alpha 0.
+bool Shown(const Node& node) {
+    float alpha = 1;
+    for (const Node* n = &node; n; n = n->Parent()) {
+        if (const auto* c = n->GetComponent<Canvas>(); c && !c->IsEnabled()) return false;
+        if (const auto* g = n->GetComponent<CanvasGroup>(); g && g->IsEnabled()) alpha *= g->alpha;
+    }
+    return alpha > 0;
+}
+
+bool IsUnder(const Node* n, const Node& ancestor) {
+    for (; n; n = n->Parent())
+        if (n == &ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+TapTarget Ui::TapTargetOf(const Engine& engine, const Node& node) const {
+    TapTarget t;
+    const auto* button = node.GetComponent<Button>();
+    const Canvas* canvas = CanvasOf(node);
+    std::optional<UiRect> rect = RectOf(node);
+    if (node.IsDestroyed() || !node.ActiveInHierarchy())
+        t.whyNot = "inactive";
+    else if (!button)
+        t.whyNot = "no button";
+    else if (!button->IsEnabled() || !button->interactable)
+        t.whyNot = "not interactable";
+    else if (!canvas || canvas->worldSpace || !rect || rect->Width() <= 0 || rect->Height() <= 0 || !Shown(node))
+        t.whyNot = "not on screen";
+    if (!t.whyNot.empty()) return t;
+
+    t.x = (rect->left + rect->right) / 2;
+    t.y = (rect->top + rect->bottom) / 2;
+    CanvasFit::Of(canvas->referenceSize, kReferenceScreen).ToScreen(t.x, t.y);
+    if (!UiRect{0, 0, kReferenceScreen.width, kReferenceScreen.height}.Contains(t.x, t.y)) {
+        t.whyNot = "not on screen";
+        return t;
+    }
+    UiHit hit = HitTest(engine, t.x, t.y);
+    if (hit.overlay)
+        t.whyNot = "covered by " + hit.overlay->NameAt(t.x, t.y);
+    else if (engine.IsCovered())
+        t.whyNot = "covered by a full-screen ad";
+    else if (!hit.node)
+        t.whyNot = "not on screen";  // nothing there takes taps, the button itself included
+    else if (!IsUnder(hit.node, node))
+        t.whyNot = "covered by " + EscapeText(hit.node->Path());
+    return t;
+}
+
+void Ui::QueueTap(Node& node, std::string label) { taps.push_back({Ref<Node>(node), std::move(label)}); }
+
 void Ui::ResolveClicks(Engine& engine) {
     for (const ClickEvent& c : engine.input.Clicks()) {
         ClickOutcome outcome = Click(engine, c.x, c.y);
         if (outcome == ClickOutcome::Pressed) continue;
         engine.Print("[click] " + FormatCoordinate(c.x) + " " + FormatCoordinate(c.y) +
                      " ignored: " + (outcome == ClickOutcome::NothingThere ? "nothing there" : "not interactable"));
+    }
+    std::vector<QueuedTap> now;
+    now.swap(taps);
+    for (const QueuedTap& tap : now) {
+        Node* node = tap.node.Get();
+        TapTarget target = node ? TapTargetOf(engine, *node) : TapTarget{0, 0, "inactive"};
+        if (target)
+            node->GetComponent<Button>()->Press();
+        else
+            engine.Print("[tap] " + tap.label + " ignored: " + target.whyNot);
     }
 }
 

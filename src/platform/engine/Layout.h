@@ -20,6 +20,7 @@
 
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
 
 namespace engine {
 
@@ -125,6 +126,8 @@ struct OverlayPart {
 class ScreenOverlay {
    public:
     virtual ~ScreenOverlay() = default;
+    // What a player sees there, for "[tap] PATH ignored: covered by NAME".
+    virtual std::string NameAt(float x, float y) const = 0;
     // What the window draws of it, back to front (after clearing out); nothing unless told.
     virtual void Parts(std::vector<OverlayPart>& out) const { out.clear(); }
     // Whether a tap at this point (reference-screen coordinates) lands on the overlay.
@@ -134,6 +137,15 @@ class ScreenOverlay {
 };
 
 enum class ClickOutcome { Pressed, NothingThere, NotInteractable };
+
+// Where a player's tap on a button lands: the centre of its rect on the reference screen, when a
+// tap there reaches it; otherwise why it cannot ("inactive", "no button", "not interactable", "not
+// on screen" or "covered by OTHER").
+struct TapTarget {
+    float x = 0, y = 0;
+    std::string whyNot;
+    explicit operator bool() const { return whyNot.empty(); }
+};
 
 struct UiHit {
     ScreenOverlay* overlay = nullptr;
@@ -151,8 +163,14 @@ class Ui {
     UiHit HitTest(const Engine& engine, float x, float y, UiSize screen = kReferenceScreen) const;
     // Hit-tests and presses, as a finger on the screen would.
     ClickOutcome Click(Engine& engine, float x, float y, UiSize screen = kReferenceScreen);
-    // The input step: runs the clicks Input queued for this frame, and prints the ones that did
-    // nothing as "[click] X Y ignored: nothing there|not interactable".
+    // Whether a tap at the centre of the node's rect presses its button, and where that is.
+    TapTarget TapTargetOf(const Engine& engine, const Node& node) const;
+    // A press of the node's button, as a finger at the centre of its rect, in the next input step;
+    // `label` names the node in the line printed when the tap presses nothing.
+    void QueueTap(Node& node, std::string label);
+    // The input step: runs the clicks Input queued for this frame, then the queued taps, and
+    // prints the ones that did nothing as "[click] X Y ignored: nothing there|not interactable"
+    // and "[tap] LABEL ignored: WHY".
     void ResolveClicks(Engine& engine);
 
     void AddOverlay(ScreenOverlay& overlay);
@@ -161,7 +179,12 @@ class Ui {
     const std::vector<ScreenOverlay*>& Overlays() const { return overlays; }
 
    private:
+    struct QueuedTap {
+        Ref<Node> node;
+        std::string label;
+    };
     std::vector<ScreenOverlay*> overlays;  // later ones on top
+    std::vector<QueuedTap> taps;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Reflection.h"
+#include "platform/sdk/AdViews.h"
 #include "platform/sdk/SdkText.h"
 
 namespace {
@@ -74,9 +75,12 @@ void AdSdk::Awake() {
     Instance = this;
     channel->engine = &GetEngine();
     GetEngine().AddSdkStep(*this, [this] { Step(); });
+    views = std::make_shared<AdOverlay>(GetEngine());
+    GetEngine().ui.AddOverlay(*views);
 }
 
 void AdSdk::OnDestroy() {
+    if (views) GetEngine().ui.RemoveOverlay(*views);
     if (fullScreen) GetEngine().SetCovered(false);
     fullScreen.reset();
     timers.Clear();

@@ -15,6 +15,10 @@
 #include "platform/engine/Enums.h"
 #include "platform/sdk/SdkTimers.h"
 
+namespace engine {
+class ScreenOverlay;
+}
+
 // The advertising SDK stand-in: banner and rectangle views, the interstitial, the rewarded video
 // and native ads. It behaves like an ad network: a load completes after a delay of unscaled time
 // or fails with a message, a full-screen ad covers the game while it shows (Engine::SetCovered),
@@ -254,6 +258,8 @@ class AdSdk : public engine::Component {
     engine::TextureRef Image(const std::string& name);
 
     std::shared_ptr<Channel> channel = std::make_shared<Channel>();
+    // The views in the engine's hit test while the stand-in lives.
+    std::shared_ptr<engine::ScreenOverlay> views;
     std::array<bool, 5> fill{true, true, true, false, true};
     std::array<std::string, 5> failNext;
     WatchOutcome nextWatch = WatchOutcome::Complete;

@@ -308,6 +308,7 @@ TEST_F(RendererTest, SpritesWithoutArtDrawAColourOfTheirOwn) {
 
 class BoxOverlay : public engine::ScreenOverlay {
    public:
+    std::string NameAt(float, float) const override { return "box"; }
     bool Covers(float, float) const override { return true; }
     bool Tap(float, float) override { return false; }
     void Parts(std::vector<engine::OverlayPart>& out) const override {

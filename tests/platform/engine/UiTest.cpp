@@ -201,6 +201,7 @@ TEST_F(UiTest, ADisabledCanvasTakesNoTapsAndAGroupDisabledHasNoEffect) {
 // The ad views: over everything, a banner strip with no button and a close button in a corner.
 class FakeAdViews : public engine::ScreenOverlay {
    public:
+    std::string NameAt(float, float) const override { return "Test ad: banner"; }
     bool Covers(float, float y) const override { return y < 90; }
     bool Tap(float x, float) override {
         taps++;

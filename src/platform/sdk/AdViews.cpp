@@ -1,13 +1,12 @@
-#include "app/window/AdViews.h"
+#include "platform/sdk/AdViews.h"
 
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/sdk/AdControls.h"
 #include "platform/sdk/AdSdk.h"
 #include "platform/sdk/LocationAdSdk.h"
 #include "platform/sdk/ToastService.h"
-
-namespace window {
 
 namespace {
 
@@ -29,9 +28,9 @@ UiRect Placed(float w, float h, AdSdk::AdPosition at) {
 
 }  // namespace
 
-void AdViews::Collect(const engine::Engine& engine, std::vector<AdView>& out) {
+void AdViews::OnScreen(const engine::Engine& engine, std::vector<AdView>& out) {
     out.clear();
-    double now = engine.clock.UnscaledTime();
+    (void)engine;
     if (AdSdk* sdk = AdSdk::Instance.Get()) {
         for (const auto& ad : sdk->LiveAds()) {
             auto* view = dynamic_cast<const AdSdk::BannerView*>(ad.get());
@@ -45,46 +44,68 @@ void AdViews::Collect(const engine::Engine& engine, std::vector<AdView>& out) {
                            {}});
         }
         if (const AdSdk::Ad* shown = sdk->FullScreenAd()) {
-            if (shown->Id() != fullScreenId) {
-                fullScreenId = shown->Id();
-                fullScreenSince = now;
-            }
             bool rewarded = shown->GetKind() == AdSdk::Kind::Rewarded;
-            std::string detail = shown->Unit();
-            if (rewarded) {
-                double left = std::ceil(sdk->rewardedTime - (now - fullScreenSince) - 1e-9);
-                detail = left > 0 ? "Reward in " + std::to_string(int(left)) + " s" : "Reward earned";
-            }
             out.push_back({rewarded ? AdView::Kind::Rewarded : AdView::Kind::Interstitial,
                            {0, 0, kW, kH},
                            rewarded ? "Test ad: rewarded video" : "Test ad: interstitial",
-                           detail,
+                           shown->Unit(),
                            kClose});
-        } else {
-            fullScreenId = -1;
         }
     }
     if (LocationAdSdk* location = LocationAdSdk::Instance.Get(); location && location->IsShowing())
         out.push_back({AdView::Kind::Location, {0, 0, kW, kH}, "Test ad: location", "", kClose});
-    if (ToastService* toasts = ToastService::Instance.Get()) {
-        const auto& shown = toasts->Shown();
-        if (shown.size() > toastsSeen) {
-            toast = shown.back().text;
-            toastUntil = now + (shown.back().length == ToastService::Length::Long ? kLongToast : kShortToast);
-        }
-        toastsSeen = shown.size();
-        if (now < toastUntil) out.push_back({AdView::Kind::Toast, {240, kH - 130, kW - 240, kH - 70}, "", toast, {}});
-    }
-    last = out;
 }
 
-AdViews::Tap AdViews::HitTest(float x, float y) const {
-    for (auto it = last.rbegin(); it != last.rend(); ++it) {
-        if (it->kind == AdView::Kind::Toast) continue;  // a toast takes no taps
+void AdViews::Collect(const engine::Engine& engine, std::vector<AdView>& out) {
+    OnScreen(engine, out);
+    double now = engine.clock.UnscaledTime();
+    const AdSdk* sdk = AdSdk::Instance.Get();
+    const AdSdk::Ad* shown = sdk ? sdk->FullScreenAd() : nullptr;
+    if (!shown) fullScreenId = -1;
+    for (AdView& view : out) {
+        if (view.kind != AdView::Kind::Rewarded && view.kind != AdView::Kind::Interstitial) continue;
+        if (shown->Id() != fullScreenId) {
+            fullScreenId = shown->Id();
+            fullScreenSince = now;
+        }
+        if (view.kind == AdView::Kind::Rewarded) {
+            double left = std::ceil(sdk->rewardedTime - (now - fullScreenSince) - 1e-9);
+            view.detail = left > 0 ? "Reward in " + std::to_string(int(left)) + " s" : "Reward earned";
+        }
+    }
+    if (ToastService* toasts = ToastService::Instance.Get()) {
+        const auto& list = toasts->Shown();
+        if (list.size() > toastsSeen) {
+            toast = list.back().text;
+            toastUntil = now + (list.back().length == ToastService::Length::Long ? kLongToast : kShortToast);
+        }
+        toastsSeen = list.size();
+        if (now < toastUntil) out.push_back({AdView::Kind::Toast, {240, kH - 130, kW - 240, kH - 70}, "", toast, {}});
+    }
+}
+
+AdViews::Tap AdViews::HitTest(const engine::Engine& engine, float x, float y, std::string* title) {
+    std::vector<AdView> views;
+    OnScreen(engine, views);
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if (title) *title = it->title;
         if (it->HasClose() && it->close.Contains(x, y)) return Tap::Close;
         if (it->rect.Contains(x, y)) return Tap::OnAd;
     }
+    if (title) title->clear();
     return Tap::None;
 }
 
-}  // namespace window
+std::string AdOverlay::NameAt(float x, float y) const {
+    std::string title;
+    AdViews::HitTest(engine, x, y, &title);
+    return title;
+}
+
+bool AdOverlay::Covers(float x, float y) const { return AdViews::HitTest(engine, x, y) != AdViews::Tap::None; }
+
+bool AdOverlay::Tap(float x, float y) {
+    if (AdViews::HitTest(engine, x, y) != AdViews::Tap::Close) return false;
+    adcontrols::Close();
+    return true;
+}

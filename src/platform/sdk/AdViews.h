@@ -1,6 +1,6 @@
 #pragma once
 
-// The ad stand-ins' views as the window shows them: plain boxes, each clearly marked as a test ad.
+// The ad stand-ins' views as a player sees them: plain boxes, each clearly marked as a test ad.
 //  - A banner is a strip across the top (or the bottom) of the reference screen; a medium
 //    rectangle a 300×250 box at its position (top right for the game's).
 //  - The interstitial and the rewarded video cover the screen while they show, with a close
@@ -9,6 +9,8 @@
 //  - The newest toast shows at the bottom for a few seconds of unscaled time.
 // Ads take taps before anything else: a tap on a close button closes the full-screen ad, as the
 // runner's `ads close` does; a tap elsewhere on an ad lands on it and reaches nothing under it.
+// AdOverlay puts the views in the engine's hit test, so the runner's taps and clicks meet them
+// headless as a finger meets them in the window.
 
 #include <string>
 #include <vector>
@@ -18,8 +20,6 @@
 namespace engine {
 class Engine;
 }
-
-namespace window {
 
 struct AdView {
     enum class Kind { Banner, Rectangle, Interstitial, Rewarded, Location, Toast };
@@ -35,14 +35,15 @@ class AdViews {
    public:
     static constexpr double kShortToast = 2, kLongToast = 3.5;
 
-    // The views on screen now, bottom first.
+    // The views on screen now, bottom first, with the countdown and the toast as drawn.
     void Collect(const engine::Engine& engine, std::vector<AdView>& out);
     enum class Tap { None, OnAd, Close };
-    // What a tap there meets, among the views the last Collect found.
-    Tap HitTest(float x, float y) const;
+    // What a tap there meets among the views on screen now; `title` gets the view's title.
+    static Tap HitTest(const engine::Engine& engine, float x, float y, std::string* title = nullptr);
 
    private:
-    std::vector<AdView> last;
+    // The views that take taps (all but the toast), with their units as detail.
+    static void OnScreen(const engine::Engine& engine, std::vector<AdView>& out);
     int fullScreenId = -1;
     double fullScreenSince = 0;
     size_t toastsSeen = 0;
@@ -50,4 +51,15 @@ class AdViews {
     std::string toast;
 };
 
-}  // namespace window
+// The views in the engine's hit test, registered by the ad stand-in for as long as it lives.
+class AdOverlay : public engine::ScreenOverlay {
+   public:
+    explicit AdOverlay(const engine::Engine& engine) : engine(engine) {}
+    std::string NameAt(float x, float y) const override;
+    bool Covers(float x, float y) const override;
+    // A tap on a close button closes the full-screen ad; anywhere else it lands on the ad.
+    bool Tap(float x, float y) override;
+
+   private:
+    const engine::Engine& engine;
+};
