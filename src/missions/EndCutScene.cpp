@@ -14,6 +14,7 @@ void EndCutScene::Describe(engine::ClassBuilder<EndCutScene>& c) {
         .Configured("ShootBtn", &E::ShootBtn)
         .Configured("ZoomBtn", &E::ZoomBtn)
         .Configured("ChangeGunBtn", &E::ChangeGunBtn)
+        .Static("Instance", &Instance)
         .Op("ShowHideItems", &E::ShowHideItems)
         .Op("OnFireBtn", &E::OnFireBtn)
         .Op("Shoot", &E::Shoot)
@@ -26,6 +27,14 @@ void EndCutScene::Describe(engine::ClassBuilder<EndCutScene>& c) {
 bool EndCutScene::InBaseMission() const { return Scenes().ActiveSceneName() == "DeserScene 1"; }
 
 bool EndCutScene::HintsDone() const { return Keys::Read(Prefs(), Keys::GP_Tutorial) == 1; }
+
+bool EndCutScene::HintShown() const {
+    for (const auto* hint : {&ShootBtn, &ZoomBtn, &ChangeGunBtn})
+        if (*hint && (*hint)->ActiveInHierarchy()) return true;
+    return false;
+}
+
+void EndCutScene::Awake() { Instance = this; }
 
 void EndCutScene::Start() {
     // A base mission has no intro to wait for.

@@ -18,6 +18,11 @@ class EndCutScene : public engine::Component {
     engine::Ref<engine::Node> ShootBtn;
     engine::Ref<engine::Node> ZoomBtn;
     engine::Ref<engine::Node> ChangeGunBtn;
+    // The opening of the current scene, published when its node is first shown.
+    static inline engine::Ref<EndCutScene> Instance;
+
+    // Whether one of the hints holds the game now.
+    bool HintShown() const;
 
     void ShowHideItems();
     void OnFireBtn();
@@ -28,6 +33,7 @@ class EndCutScene : public engine::Component {
     void ChangeGunPressed();
 
    protected:
+    void Awake() override;
     void Start() override;
 
    private:

@@ -83,7 +83,14 @@ void TimeController::Update() {
     if (!limitLoaded) return;
     if (!GamePlayUIController::isTime && Scenes().ActiveSceneName() != kMissionScene) return;
     if (timeToCompleteLevel >= 0 && !isGamePaused) timeToCompleteLevel -= Clock().DeltaTime();
-    if (timeToCompleteLevel < 0 && !isTimeOver) TimeOut();
+    if (timeToCompleteLevel < 0) {
+        // Time that is up holds the game until the extra time or the end of the mission: a level
+        // resumed from under the offer (the pause panel's resume) stops at the offer again.
+        if (isTimeOver)
+            Clock().SetTimeScale(0);
+        else
+            TimeOut();
+    }
     ShowTime();
 }
 

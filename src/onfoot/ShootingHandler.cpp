@@ -5,6 +5,7 @@
 #include "ads/AdsController.h"
 #include "ads/AdsPluginScript.h"
 #include "ads/MediationSettings.h"
+#include "missions/EndCutScene.h"
 #include "missions/TimeController.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Input.h"
@@ -82,25 +83,22 @@ void ShootingHandler::Update() {
     if (GetInput().GetKeyDown(kBackKey)) BackKey();
 }
 
-// Pausing behind an end panel or an offer would let the clock run again on the second press: the
-// timer over a won level, or a pending win after a failure.
+// Pausing behind an end panel, an offer or a hint would let the clock run again on the second
+// press: the timer over a won level, a pending win after a failure, the enemies behind a hint.
+// The pause panel itself is the one pause state, so the key stays in step with the pause and
+// resume buttons; ispause only records what the key did last.
 void ShootingHandler::BackKey() {
-    if (EndOrOfferOpen()) return;
-    if (ispause) {
-        ispause = false;
-        PausePanel->SetActive(false);
-        Clock().SetTimeScale(1);
-    } else {
-        ispause = true;
-        PausePanel->SetActive(true);
-        Clock().SetTimeScale(0);
-    }
+    if (HoldsTheGame()) return;
+    ispause = !Shown(PausePanel);
+    PausePanel->SetActive(ispause);
+    Clock().SetTimeScale(ispause ? 0 : 1);
 }
 
-bool ShootingHandler::EndOrOfferOpen() const {
+bool ShootingHandler::HoldsTheGame() const {
     if (Shown(WinPanel) || Shown(FailPanel)) return true;
     // The timer's own offer is open from its time-out until the reward, or the failure's panel.
     if (TimeController::Instance && TimeController::isTimeOver) return true;
+    if (EndCutScene::Instance && EndCutScene::Instance->HintShown()) return true;
     return OfferOpen && OfferOpen();
 }
 

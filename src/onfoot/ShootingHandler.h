@@ -9,7 +9,7 @@
 
 // The mission controller of an on-foot shooting level in "Mission". Every scene of that name carries
 // one, since the timer's time-out and a declined video fail "Mission" through it; the back key
-// pauses and resumes there.
+// pauses and resumes there, on the same pause panel as the pause and resume buttons.
 class ShootingHandler : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<ShootingHandler>& c);
@@ -55,5 +55,6 @@ class ShootingHandler : public engine::Component {
     engine::Sequence WinAfterDelay();
     engine::Sequence FailAfterDelay();
     void BackKey();
-    bool EndOrOfferOpen() const;
+    // An end panel, an offer or a hint holds the game; the back key leaves it alone then.
+    bool HoldsTheGame() const;
 };

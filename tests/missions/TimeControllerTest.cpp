@@ -142,6 +142,33 @@ TEST_F(TimeControllerTest, ExtraTimeIsOfferedOnceAndThenTheMissionFails) {
     EXPECT_EQ(RewardedHandler::Rwd_Value, 2) << "no second offer";
 }
 
+TEST_F(TimeControllerTest, ResumedWhileTheExtraTimeOfferIsOpenTheLevelHoldsAtTheOffer) {
+    BootCampaign(1);
+    ASSERT_GT(run.FramesUntil([&] { return run.Active("Canvas/Dashboard"); }, 600), 0);
+    run.RewardedReady(true);
+    LeaveSeconds(0.01f);
+    run.Engine().Frame();
+    const engine::Node& offer = *RewardedHandler::_Instance->RewardedPanel;
+    ASSERT_TRUE(offer.ActiveSelf());
+    ASSERT_TRUE(TimeController::isTimeOver);
+
+    // Paused and resumed behind the offer (the pause's interstitial plays out in between).
+    ASSERT_TRUE(run.Tap("Canvas/Dashboard/PauseBtn"));
+    run.Engine().Frames(310);
+    ASSERT_TRUE(run.Tap("Canvas/Panels/Pause/ResumeBtn"));
+    const float left = TimeController::timeToCompleteLevel;
+    run.Engine().Frames(300);
+    EXPECT_EQ(run.TimeScale(), 0.0f) << "the time is up: the level must not run on";
+    EXPECT_FALSE(run.Active("Canvas/Panels/Pause"));
+    EXPECT_TRUE(offer.ActiveSelf());
+    EXPECT_EQ(TimeController::timeToCompleteLevel, left);
+
+    // The offer still ends it: declined, the level fails.
+    ASSERT_TRUE(run.Tap("RewardedVideo/RewardedPanel/CancelBtn"));
+    EXPECT_TRUE(run.Active(kFail));
+    EXPECT_EQ(run.TimeScale(), 0.0f);
+}
+
 TEST_F(TimeControllerTest, BaseMissionLimitComesFromItsIndex) {
     run.Prefs().SetInt("SelectedBaseMission", 1);
     run.Boot("DeserScene 1");

@@ -220,6 +220,8 @@ TEST_F(ShootingHandlerTest, BackKeyDoesNothingBehindAnEndPanelOrAnOffer) {
         {"fail panel", [this] { Handler().Failed(); }},
         {"another offer", [] { ShootingHandler::OfferOpen = [] { return true; }; }},
     };
+    // The game's own hook, put back after each case so later tests see the rewarded panel again.
+    const std::function<bool()> registered = ShootingHandler::OfferOpen;
     for (const Case& c : cases) {
         BootLevel(1);
         c.open();
@@ -231,7 +233,7 @@ TEST_F(ShootingHandlerTest, BackKeyDoesNothingBehindAnEndPanelOrAnOffer) {
             EXPECT_EQ(TimeScale(), scale) << c.what << " press " << press;
         }
         EXPECT_FALSE(Handler().ispause) << c.what;
-        ShootingHandler::OfferOpen = nullptr;
+        ShootingHandler::OfferOpen = registered;
     }
 }
 
@@ -322,6 +324,70 @@ TEST_F(ShootingHandlerMissionTest, BackKeyWaitsOutTheExtraTimeOffer) {
     Back();
     EXPECT_TRUE(run.Active("Canvas/Panels/Pause"));
     EXPECT_EQ(run.TimeScale(), 0.0f);
+}
+
+TEST_F(ShootingHandlerMissionTest, BackKeyAndThePauseButtonsShareOnePauseState) {
+    const std::string pause = "Canvas/Panels/Pause";
+    ASSERT_GT(run.FramesUntil([&] { return run.Active("Canvas/Dashboard"); }, 600), 0);
+    // The back key's own presses, with the ad calls they make.
+    auto back = [&] {
+        size_t mark = run.Mark();
+        Back();
+        return run.Since(mark, "[sdk]");
+    };
+
+    // Paused by the button (its interstitial plays out first), resumed by the back key.
+    ASSERT_TRUE(run.Tap("Canvas/Dashboard/PauseBtn"));
+    run.Engine().Frames(310);
+    ASSERT_TRUE(run.Active(pause));
+    EXPECT_EQ(back(), Lines{});
+    EXPECT_FALSE(run.Active(pause));
+    EXPECT_EQ(run.TimeScale(), 1.0f);
+    const float left = TimeController::timeToCompleteLevel;
+    run.Engine().Frame();
+    EXPECT_LT(TimeController::timeToCompleteLevel, left) << "the level runs again";
+
+    // Paused by the back key, resumed by the button: the next back key pauses again.
+    EXPECT_EQ(back(), Lines{});
+    ASSERT_TRUE(run.Active(pause));
+    ASSERT_TRUE(run.Tap(pause + "/ResumeBtn"));
+    ASSERT_EQ(run.TimeScale(), 1.0f);
+    EXPECT_EQ(back(), Lines{});
+    EXPECT_TRUE(run.Active(pause));
+    EXPECT_EQ(run.TimeScale(), 0.0f);
+    EXPECT_EQ(back(), Lines{});
+    EXPECT_FALSE(run.Active(pause));
+    EXPECT_EQ(run.TimeScale(), 1.0f);
+}
+
+// A first play of the campaign: the level opens with the three hints, each of which pauses the game.
+TEST(ShootingHandlerHintTest, BackKeyLeavesEveryHintPauseAlone) {
+    const std::string hints[] = {"Canvas/Hints/ShootHint", "Canvas/Hints/ZoomHint", "Canvas/Hints/ChangeGunHint"};
+    for (int n = 0; n < 3; ++n) {
+        GameRun run;
+        run.Prefs().SetInt("LevelNo", 1);
+        run.Boot("Mission");
+        for (int i = 0; i <= n; ++i) {
+            ASSERT_GT(run.FramesUntil([&] { return run.Active(hints[i]); }, 1200), 0) << hints[i];
+            if (i < n) {
+                ASSERT_TRUE(run.Tap(hints[i]));
+            }
+        }
+        ASSERT_EQ(run.TimeScale(), 0.0f);
+        const float left = TimeController::timeToCompleteLevel;
+        for (int press = 0; press < 2; ++press) {
+            run.Engine().input.QueueKeyPress("27");
+            run.Engine().Frames(2);
+            EXPECT_FALSE(run.Active("Canvas/Panels/Pause")) << hints[n] << " press " << press;
+            EXPECT_EQ(run.TimeScale(), 0.0f) << hints[n] << " press " << press;
+        }
+        run.Engine().Frames(120);
+        EXPECT_EQ(TimeController::timeToCompleteLevel, left) << hints[n];
+        EXPECT_TRUE(run.Active(hints[n]));
+        // The hint's own button goes on.
+        ASSERT_TRUE(run.Tap(hints[n]));
+        EXPECT_EQ(run.TimeScale(), 1.0f) << hints[n];
+    }
 }
 
 }  // namespace
