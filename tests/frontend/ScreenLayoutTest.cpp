@@ -132,4 +132,46 @@ TEST(ScreenTapTest, EveryShownButtonTakesTapsOnEveryScreen) {
     ExpectEveryShownButtonTakesTaps(run, "garage, a skin previewed");
 }
 
+// Chosen things look chosen: the chosen one of each group wears a tint, shown, that none of the
+// others wears; before the player chooses a mode, no mode looks chosen.
+TEST(ChosenLookTest, TheChosenModeTankSkinAndMusicStateWearATintOfTheirOwn) {
+    FrontRun run;
+    auto tint = [&](const std::string& path) { return run.At(path).GetComponent<engine::Button>()->Tint(); };
+    auto expectChosen = [&](const std::string& chosen, const std::vector<std::string>& group, const char* state) {
+        for (const std::string& other : group) {
+            if (other == chosen) continue;
+            EXPECT_FALSE(tint(other) == tint(chosen)) << state << ": " << other << " looks chosen";
+        }
+        EXPECT_GT(tint(chosen).a, 0.9f) << state << ": " << chosen;
+    };
+    const std::string music = "Canvas/MainPanel/MusicSwitch/";
+    const std::vector<std::string> switches{music + "MusicOn", music + "MusicOff"};
+    const std::string modes = "Canvas/ModePanel/Modes/";
+    const std::vector<std::string> modeButtons{modes + "Desert", modes + "Snow", modes + "BaseAssault"};
+
+    run.Start("Main_Menu");
+    run.Frames(1);
+    expectChosen(switches[0], switches, "music as it starts");
+    run.Tap(switches[1]);
+    expectChosen(switches[1], switches, "music switched off");
+    run.Tap("Canvas/MainPanel/PlayBtn");
+    run.Frames(1);
+    for (const std::string& mode : modeButtons) EXPECT_TRUE(tint(mode) == tint(modeButtons[0])) << mode;
+    run.Tap(modeButtons[1]);
+    expectChosen(modeButtons[1], modeButtons, "snow chosen");
+    run.Tap(modeButtons[2]);
+    expectChosen(modeButtons[2], modeButtons, "base assault chosen");
+
+    run.Start("TankSelection");
+    run.Frames(1);
+    std::vector<std::string> tanks, skins;
+    for (int i = 0; i < 5; ++i) tanks.push_back("Canvas/TankList/Tank_" + std::to_string(i));
+    for (int i = 0; i < 3; ++i) skins.push_back("Canvas/SkinPanels/Panel_3/Skin_" + std::to_string(i));
+    expectChosen(tanks[0], tanks, "the garage as it opens");
+    run.Tap(tanks[3]);
+    expectChosen(tanks[3], tanks, "the fourth tank on show");
+    run.Tap(skins[1]);
+    expectChosen(skins[1], skins, "a skin previewed");
+}
+
 }  // namespace

@@ -396,6 +396,8 @@ void Renderer::DrawImage(const engine::UiItem& item, const SDL_FRect& rect) {
             c = Times(c, NamedColor(sprite->name));
     }
     if (tex) c = Times(c, tex->color);
+    // A button shows its state on its own image.
+    if (const auto* button = item.node->GetComponent<engine::Button>()) c = Times(c, button->Tint());
     SDL_Color color = ToSdl(c, item.alpha);
     SDL_Texture* texture = TextureOf(tex);
     float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);

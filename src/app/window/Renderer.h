@@ -11,7 +11,8 @@
 //  - World-space canvases, centred on their node's point, in screen-sized canvas pixels.
 //  - Screen canvases in drawing order (Ui::Collect), each fitted into the 1280×720 reference
 //    screen, which is fitted into the window and letterboxed. Image, RawImage, Text and LinkText
-//    draw; CanvasGroup alpha multiplies down the tree.
+//    draw; CanvasGroup alpha multiplies down the tree. A button's Image wears the tint of the
+//    button's state (Button::Tint).
 //  - The mini-map's markers in its rect: the rect of the map controller's node when it is a UI
 //    node, else kDefaultMapRect of the reference screen.
 //  - Screen overlays, then the ad stand-ins' views (AdViews.h), over everything.

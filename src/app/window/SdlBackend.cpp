@@ -1,7 +1,5 @@
 #include "app/window/SdlBackend.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <ostream>
@@ -42,46 +40,6 @@ int MouseButton(Uint8 sdlButton) {
 }
 
 }  // namespace
-
-Window::Window(const Options& options) {
-    // Fingers are touches and mice are mice: neither is made up from the other.
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // A window that loses focus pauses the game; it must not also vanish from a fullscreen display.
-    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The picture is flat shapes and labels: SDL's software renderer draws them without a GPU,
-    // the same on every machine. SDL_RENDER_DRIVER in the environment still chooses another.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    // Its picture goes to the window as it is, not through a GL texture SDL would make for it.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
-    if (TTF_Init() != 0) {
-        std::string why = TTF_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot start text rendering: " + why);
-    }
-    Uint32 flags =
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    sdlWindow = SDL_CreateWindow("Steel Dune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                 options.height, flags);
-    if (sdlWindow) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
-    if (!sdlRenderer) {
-        std::string why = SDL_GetError();
-        if (sdlWindow) SDL_DestroyWindow(sdlWindow);
-        TTF_Quit();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot open a window: " + why);
-    }
-}
-
-Window::~Window() {
-    SDL_DestroyRenderer(sdlRenderer);
-    SDL_DestroyWindow(sdlWindow);
-    TTF_Quit();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-}
 
 SdlBackend::SdlBackend(Window& window, Renderer& renderer, SoundPlayer* sound, std::ostream& err)
     : window(window), renderer(renderer), sound(sound), err(err) {}
@@ -183,10 +141,15 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
                 mouseTouch = FreeTouchId();
                 QueueTouch(input, engine::TouchPhase::Began, x, y, mouseTouch, frames);
             } else if (down) {
+                LetGo(mouseHeld);
+                mouseHeld = HoldAt(x, y);
                 Click(x, y, input);
-            } else if (mouseTouch >= 0) {
-                QueueTouch(input, engine::TouchPhase::Ended, x, y, mouseTouch, frames);
-                mouseTouch = -1;
+            } else {
+                LetGo(mouseHeld);
+                if (mouseTouch >= 0) {
+                    QueueTouch(input, engine::TouchPhase::Ended, x, y, mouseTouch, frames);
+                    mouseTouch = -1;
+                }
             }
             break;
         }
@@ -216,7 +179,8 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             auto it = fingers.find(e.tfinger.fingerId);
             if (e.type == SDL_FINGERDOWN) {
                 if (it != fingers.end()) break;
-                it = fingers.emplace(e.tfinger.fingerId, Finger{FreeTouchId(), x, y, x, y, OnStick(x, y)}).first;
+                it = fingers.emplace(e.tfinger.fingerId, Finger{FreeTouchId(), x, y, x, y, OnStick(x, y), {}}).first;
+                if (!it->second.onStick) it->second.held = HoldAt(x, y);
             } else if (it == fingers.end()) {
                 break;
             }
@@ -230,6 +194,7 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             if (e.type == SDL_FINGERUP) {
                 // A finger the stick owns was the stick's from the start: lifting it taps nothing.
                 bool tap = !f.onStick && std::hypot(x - f.startX, y - f.startY) <= kTapSlop;
+                LetGo(f.held);
                 fingers.erase(it);
                 if (tap) Click(x, y, input);
             }
@@ -328,7 +293,9 @@ void SdlBackend::WhileCovered(const engine::Engine& eng) {
             e.button.which != SDL_TOUCH_MOUSEID) {
             ToReference(float(e.button.x), float(e.button.y), x, y);
             TapAd(x, y);
-        } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && mouseTouch >= 0 && engine) {
+        } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+            LetGo(mouseHeld);
+            if (mouseTouch < 0 || !engine) continue;
             // The game reads it once the ad has gone: a stick held when the ad came up lets go.
             ToReference(float(e.button.x), float(e.button.y), x, y);
             QueueTouch(engine->input, engine::TouchPhase::Ended, x, y, mouseTouch, inputSlot);
@@ -339,6 +306,7 @@ void SdlBackend::WhileCovered(const engine::Engine& eng) {
             ToReference(e.tfinger.x * float(w), e.tfinger.y * float(h), x, y);
             if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end() && engine) {
                 QueueTouch(engine->input, engine::TouchPhase::Ended, x, y, it->second.id, inputSlot);
+                LetGo(it->second.held);
                 fingers.erase(it);
             }
             TapAd(x, y);
@@ -419,9 +387,26 @@ void SdlBackend::QueueTouch(engine::Input& input, engine::TouchPhase phase, floa
     Record(std::string("touch ") + name + " " + Number(x) + " " + Number(y) + " " + std::to_string(id), frames);
 }
 
+engine::Ref<engine::Button> SdlBackend::HoldAt(float x, float y) {
+    if (!engine || renderer.Ads().HitTest(x, y) != AdViews::Tap::None) return {};
+    engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
+    if (hit.overlay || !hit.button) return {};
+    hit.button->Hold();
+    return hit.button;
+}
+
+void SdlBackend::LetGo(engine::Ref<engine::Button>& held) {
+    if (engine::Button* b = held.Get()) b->LetGo();
+    held.Reset();
+}
+
 void SdlBackend::LetGoOfTouches(engine::Input& input, uint64_t frames) {
-    for (const auto& [sdlId, f] : fingers) QueueTouch(input, engine::TouchPhase::Ended, f.x, f.y, f.id, frames);
+    for (auto& [sdlId, f] : fingers) {
+        QueueTouch(input, engine::TouchPhase::Ended, f.x, f.y, f.id, frames);
+        LetGo(f.held);
+    }
     fingers.clear();
+    LetGo(mouseHeld);
     if (mouseTouch >= 0) QueueTouch(input, engine::TouchPhase::Ended, mouseTouchX, mouseTouchY, mouseTouch, frames);
     mouseTouch = -1;
 }

@@ -14,6 +14,8 @@
 //    came down is also a click, unless it came down on an on-screen stick (InputKit::VirtualStick),
 //    which owns it. A left-button press on a stick is a touch too, moved by the drag, in place of a
 //    click; a press anywhere else is the click it always is.
+//  - A button the left mouse button or a finger went down on looks pressed (Button::Hold) until that
+//    button or finger comes up.
 //  - Focus lost, and the bot taking over, let go of every touch as of every key.
 // Focus: a window that loses focus pauses the game (no frames) until focus comes back; a window
 // that never had focus runs.
@@ -25,16 +27,17 @@
 #include <iosfwd>
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "app/window/Window.h"
 #include "platform/engine/Backend.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/Object.h"
 
 namespace engine {
+class Button;
 class Engine;
 class Input;
 }  // namespace engine
@@ -48,27 +51,6 @@ namespace window {
 class Recorder;
 class Renderer;
 class SoundPlayer;
-
-struct WindowError : std::runtime_error {
-    using runtime_error::runtime_error;
-};
-
-// SDL's video, the window and its renderer, for as long as the object lives.
-class Window {
-   public:
-    struct Options {
-        int width = 1280, height = 720;
-        bool fullscreen = false;
-        bool hidden = false;  // tests draw without showing anything
-    };
-    // Throws WindowError when there is no display to open a window on.
-    explicit Window(const Options& options);
-    ~Window();
-    Window(const Window&) = delete;
-    Window& operator=(const Window&) = delete;
-    SDL_Window* sdlWindow = nullptr;
-    SDL_Renderer* sdlRenderer = nullptr;
-};
 
 class SdlBackend final : public engine::Backend {
    public:
@@ -129,6 +111,9 @@ class SdlBackend final : public engine::Backend {
     // Whether a touch beginning at this reference-screen point would land on a stick.
     bool OnStick(float x, float y);
     int FreeTouchId() const;
+    // Holds the button a pointer goes down on at this reference-screen point, if one is there.
+    engine::Ref<engine::Button> HoldAt(float x, float y);
+    static void LetGo(engine::Ref<engine::Button>& held);
     // Ends every finger and the mouse's touch, as lifted where they are.
     void LetGoOfTouches(engine::Input& input, uint64_t frames);
     void QueueTouch(engine::Input& input, engine::TouchPhase phase, float x, float y, int id, uint64_t frames);
@@ -164,11 +149,13 @@ class SdlBackend final : public engine::Backend {
         float startX, startY;
         float x, y;  // where it is now
         bool onStick;
+        engine::Ref<engine::Button> held;
     };
     std::map<SDL_FingerID, Finger> fingers;
     // The left button held after a press on a stick, as a touch: its id (-1 for none) and place.
     int mouseTouch = -1;
     float mouseTouchX = 0, mouseTouchY = 0;
+    engine::Ref<engine::Button> mouseHeld;  // the button the left button went down on
     std::vector<engine::UiItem> items;
     struct PendingLink {
         engine::Ref<engine::Node> node;

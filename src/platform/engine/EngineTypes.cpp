@@ -29,7 +29,24 @@ void CanvasGroup::Describe(ClassBuilder<CanvasGroup>& c) { c.Configured("alpha",
 void Button::Describe(ClassBuilder<Button>& c) {
     c.Configured("interactable", &Button::interactable)
         .Configured("raycastTarget", &Button::raycastTarget)
-        .Configured("onClick", &Button::onClick);
+        .Configured("onClick", &Button::onClick)
+        .Configured("normalColor", &Button::normalColor)
+        .Configured("pressedColor", &Button::pressedColor)
+        .Configured("disabledColor", &Button::disabledColor);
+}
+
+ButtonState Button::State() const {
+    if (!IsEnabled() || !interactable) return ButtonState::Disabled;
+    return holds > 0 ? ButtonState::Pressed : ButtonState::Normal;
+}
+
+const Color& Button::Tint() const {
+    switch (State()) {
+        case ButtonState::Pressed: return pressedColor;
+        case ButtonState::Disabled: return disabledColor;
+        case ButtonState::Normal: break;
+    }
+    return normalColor;
 }
 
 bool Button::Press(std::string* whyIgnored) {

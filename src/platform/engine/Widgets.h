@@ -83,6 +83,10 @@ class CanvasGroup : public Component {
     float alpha = 1;
 };
 
+// How a button looks now. Disabled wins over pressed: a button that cannot be pressed never looks
+// pressed.
+enum class ButtonState { Normal, Pressed, Disabled };
+
 class Button : public Component {
    public:
     static void Describe(ClassBuilder<Button>& c);
@@ -90,8 +94,24 @@ class Button : public Component {
     // Whether the button takes taps over its rect; one that is not interactable still stops them.
     bool raycastTarget = true;
     Hook onClick;
+    // The tint of each state; it multiplies the colour of the node's own Image when drawn.
+    Color normalColor;
+    Color pressedColor{0.75f, 0.75f, 0.75f, 1};
+    Color disabledColor{0.6f, 0.6f, 0.62f, 0.5f};
     // Presses the button as a finger would; false (with the reason) when the press does nothing.
     bool Press(std::string* whyIgnored = nullptr);
+
+    // Disabled while the button or its component cannot be pressed; pressed while a pointer that
+    // went down on it is held (a click from a script comes and goes within one frame, so never is).
+    ButtonState State() const;
+    const Color& Tint() const;
+    // A pointer (the window's mouse or a finger) goes down on the button, and is let go of; each
+    // hold is let go of once.
+    void Hold() { ++holds; }
+    void LetGo() { holds = holds > 0 ? holds - 1 : 0; }
+
+   private:
+    int holds = 0;
 };
 
 // A rich-text label whose links report their name when tapped. A link is marked in the text as

@@ -142,6 +142,34 @@ TEST_F(RendererTest, CanvasGroupAlphaMultipliesDownTheTree) {
                          });
 }
 
+// A button's image wears the tint of its state: disabled when it or its component cannot be
+// pressed, pressed while held; the tint multiplies the image's own colour.
+TEST_F(RendererTest, AButtonsImageWearsTheTintOfItsState) {
+    auto button = [](const char* name, int left, const std::string& fields) {
+        return Pinned(name, "[" + std::to_string(left) + ", 0, " + std::to_string(left + 100) + ", 100]",
+                      ImageOf("[1, 0.5, 1]") + R"(, {"type": "Button")" + fields + "}");
+    };
+    BootScene(Canvas(button("Enabled", 0, "") + "," + button("NotInteractable", 200, R"(, "interactable": false)") +
+                     "," + button("Off", 400, R"(, "enabled": false)") + "," + button("Held", 600, "") + "," +
+                     button("Tinted", 800, R"(, "normalColor": [0, 1, 0.5])")));
+    eng->Find("Held")->GetComponent<engine::Button>()->Hold();
+    const engine::Button& defaults = *eng->Find("Enabled")->GetComponent<engine::Button>();
+    auto tinted = [](const engine::Color& t) {
+        auto mix = [&](float over, int under) { return int(std::lround(over * 255 * t.a + under * (1 - t.a))); };
+        return Rgb{mix(t.r, kGround.r), mix(t.g * 0.5f, kGround.g), mix(t.b, kGround.b)};
+    };
+    window::Pixels p = Draw();
+    ExpectPixels(p, {
+                        {50, 50, {255, 128, 255}, "enabled: the image's own colour"},
+                        {250, 50, tinted(defaults.disabledColor), "not interactable"},
+                        {450, 50, tinted(defaults.disabledColor), "its component disabled"},
+                        {650, 50, tinted(defaults.pressedColor), "held"},
+                        {850, 50, {0, 128, 128}, "a tint of its own"},
+                    });
+    EXPECT_FALSE(Near(At(p, 250, 50), At(p, 50, 50), 20)) << "disabled looks unlike enabled";
+    EXPECT_FALSE(Near(At(p, 650, 50), At(p, 50, 50), 20)) << "pressed looks unlike enabled";
+}
+
 // A click at a window pixel presses what the engine's hit test finds at that point of the canvas:
 // the topmost node taking taps, even on a letterboxed window.
 TEST_F(RendererTest, ClicksAtWindowPixelsPressTheTopmostButtonThere) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
 #include "app/window/Recorder.h"
 #include "platform/kits/InputKit.h"
 #include "platform/sdk/AdControls.h"
@@ -63,6 +67,16 @@ class SdlBackendTest : public windowtest::WindowFixture {
         SDL_PushEvent(&e);
     }
 
+    void PushMouseButton(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+    }
+
     window::Recorder recorder{1, "Mission"};
 };
 
@@ -118,6 +132,39 @@ TEST_F(SdlBackendTest, FingersAreTouchesAndATapPresses) {
     EXPECT_NE(logs[0].find("touch0=0 touch1=0"), std::string::npos) << logs[0];
     EXPECT_EQ(std::find(logs.begin(), logs.end(), "pressed Btn"), logs.end()) << "a drag is no tap";
     EXPECT_NE(recorder.Text().find("touch began 64 72 0\n"), std::string::npos) << recorder.Text();
+}
+
+// A button looks pressed while the mouse button or a finger that went down on it is held, wherever
+// it has moved, and normal once it comes up or focus goes; the press is the click it always was.
+TEST_F(SdlBackendTest, AButtonLooksPressedWhileAPointerThatWentDownOnItIsHeld) {
+    BootWithButton();
+    const engine::Button& btn = *NodeAt("Btn").GetComponent<engine::Button>();
+    const int pressed = int(std::lround(btn.pressedColor.r * 255));
+    struct Step {
+        const char* what;
+        std::function<void()> push;
+        int pixel;  // the button's grey, in the frame after
+        bool clicks;
+    };
+    const Step steps[] = {
+        {"the mouse goes down on it", [&] { PushMouseButton(SDL_MOUSEBUTTONDOWN, 50, 50); }, pressed, true},
+        {"held a frame on", [] {}, pressed, false},
+        {"let go elsewhere", [&] { PushMouseButton(SDL_MOUSEBUTTONUP, 600, 600); }, 255, false},
+        {"down elsewhere", [&] { PushMouseButton(SDL_MOUSEBUTTONDOWN, 600, 600); }, 255, false},
+        {"and up on it", [&] { PushMouseButton(SDL_MOUSEBUTTONUP, 50, 50); }, 255, false},
+        {"a finger comes down on it", [&] { PushFinger(SDL_FINGERDOWN, 0.05f, 0.1f, 5); }, pressed, false},
+        {"and is lifted there", [&] { PushFinger(SDL_FINGERUP, 0.05f, 0.1f, 5); }, 255, true},
+        {"the mouse goes down again", [&] { PushMouseButton(SDL_MOUSEBUTTONDOWN, 50, 50); }, pressed, true},
+        {"focus goes", [&] { PushWindow(SDL_WINDOWEVENT_FOCUS_LOST); }, 255, false},
+    };
+    backendOwned->ignoreFocus = true;
+    for (const Step& s : steps) {
+        s.push();
+        eng->Frame();
+        std::vector<std::string> logs = TakeLogs();
+        EXPECT_EQ(std::count(logs.begin(), logs.end(), "pressed Btn"), s.clicks ? 1 : 0) << s.what;
+        EXPECT_TRUE(windowtest::Near(At(Draw(), 100, 100), {s.pixel, s.pixel, s.pixel})) << s.what;
+    }
 }
 
 // A key that taps a button clicks the centre of the first node of that name on screen.
