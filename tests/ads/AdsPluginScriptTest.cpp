@@ -170,6 +170,7 @@ TEST(AdsPluginScriptTest, TheSameVideosRewardReportedTwiceIsPassedOnOnce) {
 TEST(AdsPluginScriptTest, ShowingAVideoThatIsNotReadyToastsAndLoadsAnother) {
     AdsRun run;
     run.Start("AdTest");
+    run.Sdk().RewardedNone();  // no video ready
     auto before = run.Plugin().rewardedAd;
     size_t mark = run.Mark();
     run.Plugin().ShowRewardedAd();

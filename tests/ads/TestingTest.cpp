@@ -44,6 +44,7 @@ TEST(TestingTest, EachButtonAsksForItsPlacement) {
 TEST(TestingTest, TheRewardedButtonsLoadAndShowTheVideo) {
     AdsRun run;
     run.Start("AdTest");
+    run.Sdk().RewardedNone();  // no video ready
     auto before = run.Plugin().rewardedAd;
     size_t mark = run.Mark();
     ASSERT_TRUE(run.At("Canvas/ShowRewardedBtn").GetComponent<engine::Button>()->Press());

@@ -388,7 +388,7 @@ void SdlBackend::QueueTouch(engine::Input& input, engine::TouchPhase phase, floa
 }
 
 engine::Ref<engine::Button> SdlBackend::HoldAt(float x, float y) {
-    if (!engine || renderer.Ads().HitTest(x, y) != AdViews::Tap::None) return {};
+    if (!engine || AdViews::HitTest(*engine, x, y) != AdViews::Tap::None) return {};
     engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
     if (hit.overlay || !hit.button) return {};
     hit.button->Hold();

@@ -60,6 +60,14 @@ void AdSdk::NativeContent::Describe(engine::RecordBuilder<NativeContent>& r) {
         .Field("adChoices", &NativeContent::adChoices);
 }
 
+void AdSdk::Fills::Describe(engine::RecordBuilder<Fills>& r) {
+    r.Field("banner", &Fills::banner)
+        .Field("rectangle", &Fills::rectangle)
+        .Field("interstitial", &Fills::interstitial)
+        .Field("rewarded", &Fills::rewarded)
+        .Field("native", &Fills::native);
+}
+
 void AdSdk::Describe(engine::ClassBuilder<AdSdk>& c) {
     c.Static("Instance", &Instance)
         .Configured("loadDelay", &AdSdk::loadDelay)
@@ -68,11 +76,13 @@ void AdSdk::Describe(engine::ClassBuilder<AdSdk>& c) {
         .Configured("rewardType", &AdSdk::rewardType)
         .Configured("rewardAmount", &AdSdk::rewardAmount)
         .Configured("testNativeAd", &AdSdk::testNativeAd)
+        .Configured("fills", &AdSdk::fills)
         .Field("initialized", &AdSdk::initialized);
 }
 
 void AdSdk::Awake() {
     Instance = this;
+    fill = {fills.banner, fills.rectangle, fills.interstitial, fills.rewarded, fills.native};
     channel->engine = &GetEngine();
     GetEngine().AddSdkStep(*this, [this] { Step(); });
     views = std::make_shared<AdOverlay>(GetEngine());

@@ -63,6 +63,12 @@ class AdSdk : public engine::Component {
     };
     // What every native load delivers: the stand-in's test ad. Its images come from the network, as
     // textures of these names (made in the engine's assets when first delivered).
+    // Whether loads of each kind fill, as a network's test mode does; each can be set in the scene.
+    struct Fills {
+        static void Describe(engine::RecordBuilder<Fills>& r);
+        bool banner = true, rectangle = true, interstitial = true, rewarded = true, native = true;
+    };
+
     struct NativeContent {
         static void Describe(engine::RecordBuilder<NativeContent>& r);
         std::string headline, advertiser, store, body;
@@ -231,6 +237,7 @@ class AdSdk : public engine::Component {
     std::string rewardType = "coins";
     double rewardAmount = 10;
     NativeContent testNativeAd;
+    Fills fills;  // at start; the runner's `ads fill` changes them later
 
    protected:
     void Awake() override;

@@ -59,6 +59,17 @@ TEST_F(AdSdkTest, ALoadCompletesAfterItsDelayOfUnscaledTime) {
     EXPECT_EQ(FramesUntil("[sdk] AdSdk banner#1 OnAdLoaded"), 30);
 }
 
+TEST_F(AdSdkTest, TheSceneSetsWhichKindsFillAtStart) {
+    SetBootScene(R"({"nodes": [{"name": "AdSdk", "components": [{"type": "AdSdk",
+        "fills": {"rewarded": false, "interstitial": false}}]}]})");
+    Boot();
+    AdSdk* configured = AdSdk::Instance.Get();
+    ASSERT_NE(configured, nullptr);
+    EXPECT_FALSE(configured->Fill(Kind::Rewarded));
+    EXPECT_FALSE(configured->Fill(Kind::Interstitial));
+    EXPECT_TRUE(configured->Fill(Kind::Banner)) << "a kind the scene leaves out fills";
+}
+
 TEST_F(AdSdkTest, FillIsDecidedPerKindWhenTheLoadCompletes) {
     BootSdks();
     struct Case {
@@ -66,7 +77,7 @@ TEST_F(AdSdkTest, FillIsDecidedPerKindWhenTheLoadCompletes) {
         bool fillsAtStart;
     };
     for (Case c : {Case{Kind::Banner, true}, Case{Kind::Rectangle, true}, Case{Kind::Interstitial, true},
-                   Case{Kind::Rewarded, false}, Case{Kind::Native, true}}) {
+                   Case{Kind::Rewarded, true}, Case{Kind::Native, true}}) {
         EXPECT_EQ(sdk->Fill(c.kind), c.fillsAtStart) << AdSdk::KindName(c.kind);
         std::shared_ptr<AdSdk::Ad> ad;
         auto load = [&] {
