@@ -159,6 +159,110 @@ TEST(CheckCommand, ReportsEveryErrorNotOnlyTheFirst) {
     EXPECT_NE(out.str().find("/nodes/1/bogus"), std::string::npos) << out.str();
 }
 
+struct ReachCase {
+    const char* name;
+    const char* scene;
+    const char* expected;  // the one error of the report, or null when the scene is clean
+};
+
+class CheckButtonReachTest : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(CheckButtonReachTest, RefusesAButtonNoPlayerCanPress) {
+    const ReachCase& c = GetParam();
+    TempDir dir;
+    dir.Write("build.json", kBuild);
+    dir.Write("A.json", c.scene);
+    std::ostringstream out, err;
+    int code = app::CheckCommand(dir.path, out, err);
+    if (!c.expected) {
+        EXPECT_EQ(code, 0) << out.str();
+        return;
+    }
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out.str(), dir.path.string() + "/A.json: " + c.expected + "\n");
+    EXPECT_EQ(err.str(), "1 error in " + dir.path.string() + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, CheckButtonReachTest,
+    ::testing::Values(
+        ReachCase{
+            "UnderNoCanvas",
+            R"({"nodes": [{"name": "Menu", "children": [{"name": "Play", "components": [{"type": "Button"}]}]}]})",
+            "/nodes/0/children/0/components/0: expected a Button drawn by a Canvas, found \"Menu/Play\" under "
+            "no Canvas"},
+        ReachCase{"OnAClosedPanelUnderNoCanvas",
+                  R"({"nodes": [{"name": "Menu", "active": false, "children": [
+                      {"name": "Play", "components": [{"type": "Text"}, {"type": "Button"}]}]}]})",
+                  "/nodes/0/children/0/components/1: expected a Button drawn by a Canvas, found \"Menu/Play\" under "
+                  "no Canvas"},
+        ReachCase{"UnderAWorldSpaceCanvas",
+                  R"({"nodes": [{"name": "Unit", "components": [{"type": "Canvas", "worldSpace": true}], "children": [
+                      {"name": "Bar", "children": [{"name": "Heal", "components": [{"type": "Button"}]}]}]}]})",
+                  "/nodes/0/children/0/children/0/components/0: expected a Button under a screen Canvas, found "
+                  "\"Unit/Bar/Heal\" under the world-space Canvas of \"Unit\", which takes no taps"},
+        ReachCase{"RectPastTheRightEdge",
+                  R"({"nodes": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+                      {"name": "Off", "components": [{"type": "Button"},
+                          {"type": "RectLayout", "anchors": [1, 0, 1, 0], "offsets": [10, 0, 110, 50]}]}]}]})",
+                  "/nodes/0/children/0/components/0: expected a Button on the reference screen [0, 0, 1280, 720], "
+                  "found \"UI/Off\" with its rect at [1290, 0, 1390, 50]"},
+        // The rect comes from every layout on the way down; one that only touches the bottom edge
+        // has no point a tap could land on.
+        ReachCase{"RectBelowASmallCanvasThroughItsPanel",
+                  R"({"nodes": [{"name": "UI", "components": [{"type": "Canvas", "referenceSize": [800, 600]}],
+                      "children": [{"name": "Panel", "active": false, "components": [{"type": "RectLayout",
+                          "offsets": [0, 600, 0, 600]}], "children": [
+                          {"name": "Ok", "components": [{"type": "Button"}]}]}]}]})",
+                  "/nodes/0/children/0/children/0/components/0: expected a Button on the reference screen [0, 0, 800, "
+                  "600], found \"UI/Panel/Ok\" with its rect at [0, 600, 800, 1200]"},
+        ReachCase{"RectPartlyOnScreen",
+                  R"({"nodes": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+                      {"name": "Corner", "components": [{"type": "Button"},
+                          {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [-50, -20, 50, 20]}]}]}]})",
+                  nullptr},
+        ReachCase{"InsideACanvas",
+                  R"({"nodes": [{"name": "UI", "components": [{"type": "Canvas"}, {"type": "Button"}], "children": [
+                      {"name": "Panel", "active": false, "children": [
+                          {"name": "Ok", "components": [{"type": "Button"}, {"type": "RectLayout",
+                              "anchors": [0.5, 0.5, 0.5, 0.5], "offsets": [-60, -20, 60, 20]}]}]}]}]})",
+                  nullptr},
+        // Where a copy made at run time goes is not in the file: only a template's own canvas is known.
+        ReachCase{"TemplateWithoutACanvasOfItsOwn",
+                  R"({"nodes": [], "templates": {"Row": {"name": "Row", "children": [
+                      {"name": "Buy", "components": [{"type": "Button"}]}]}}})",
+                  nullptr},
+        ReachCase{"TemplateWithAWorldSpaceCanvas",
+                  R"({"nodes": [], "templates": {"Bar": {"name": "Bar",
+                      "components": [{"type": "Canvas", "worldSpace": true}], "children": [
+                      {"name": "Heal", "components": [{"type": "Button"}]}]}}})",
+                  "/templates/Bar/children/0/components/0: expected a Button under a screen Canvas, found "
+                  "\"Bar/Heal\" under the world-space Canvas of \"Bar\", which takes no taps"},
+        ReachCase{"TemplateCopiedUnderNoCanvas",
+                  R"({"nodes": [{"name": "List", "children": [{"template": "Row", "name": "Row 1"}]}],
+                      "templates": {"Row": {"name": "Row", "children": [
+                      {"name": "Buy", "components": [{"type": "Button"}]}]}}})",
+                  "/templates/Row/children/0/components/0: expected a Button drawn by a Canvas, found "
+                  "\"List/Row 1/Buy\" under no Canvas"},
+        ReachCase{"TemplateCopiedIntoACanvas",
+                  R"({"nodes": [{"name": "UI", "components": [{"type": "Canvas"}], "children": [
+                      {"template": "Row", "name": "Row 1"}]}],
+                      "templates": {"Row": {"name": "Row", "children": [
+                      {"name": "Buy", "components": [{"type": "Button"}]}]}}})",
+                  nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only the check refuses such a scene: a run still loads and plays it.
+TEST(CheckCommand, RunPlaysASceneWithAButtonNoPlayerCanPress) {
+    TempDir dir, data;
+    dir.Write("build.json", kBuild);
+    dir.Write("A.json",
+              R"({"nodes": [{"name": "Menu", "children": [{"name": "Play", "components": [{"type": "Button"}]}]}]})");
+    RunResult r = RunScript(dir.path, "print scene\n", data.path);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "[scene] A\n[current] A\n");
+}
+
 TEST(CheckCommand, ProjectScenesAreClean) {
     std::ostringstream out, err;
     EXPECT_EQ(app::CheckCommand(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes", out, err), 0) << out.str();

@@ -261,9 +261,10 @@ TEST(TankSelectionCheckTest, ListsMustCoverEveryTankAndSkinSlot) {
                         R"(", "components": [{"type": "Button"}]})";
         return R"({"nodes": [{"name": "G", "components": [{"type": "TankSelection", "AllTanks": [)" + t +
                R"(], "TankBtns": )" + buttons + R"(, "All_Skins": ["Panel"], "Skin_BuyBtns": ["B0", "B1"],
-               "Skin_PricesTxt": ["P0", "P1"]}]}, {"name": "Panel", "children": [)" +
+               "Skin_PricesTxt": ["P0", "P1"]}]},
+               {"name": "Panel", "components": [{"type": "Canvas"}], "children": [)" +
                children + R"(]},
-               {"name": "T", "components": [{"type": "Button"}]}, {"name": "B0"}, {"name": "B1"},
+               {"name": "T", "components": [{"type": "Canvas"}, {"type": "Button"}]}, {"name": "B0"}, {"name": "B1"},
                {"name": "P0", "components": [{"type": "Text"}]}, {"name": "P1", "components": [{"type": "Text"}]}]})";
     };
     const std::string two = R"(["Jackal_Sand", "Jackal_Tiger"])";

@@ -1,6 +1,67 @@
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <vector>
+
 #include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
 
 namespace engine {
+
+namespace {
+
+std::string Number(float v) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+}
+
+std::string Edges(const UiRect& r) {
+    return "[" + Number(r.left) + ", " + Number(r.top) + ", " + Number(r.right) + ", " + Number(r.bottom) + "]";
+}
+
+// A template copy is checked on its own, outside any scene, so its path is just its names.
+std::string PathOf(const Node& node, bool inScene) {
+    if (inScene) return node.Path();
+    std::string path = node.Name();
+    for (const Node* n = node.Parent(); n; n = n->Parent()) path = n->Name() + "/" + path;
+    return path;
+}
+
+// Why a player could never press the button on this node, or nothing when one can. Inactive
+// nodes count: a closed panel's buttons are shown when it opens. A node under no canvas is known
+// to be unreachable only in a scene; a template's copy may be put under a canvas when it is made.
+std::string Unreachable(const Node& node, bool inScene) {
+    const Canvas* canvas = CanvasOf(node);
+    std::string path = "\"" + EscapeText(PathOf(node, inScene)) + "\"";
+    if (!canvas) return inScene ? "expected a Button drawn by a Canvas, found " + path + " under no Canvas" : "";
+    if (canvas->worldSpace)
+        return "expected a Button under a screen Canvas, found " + path + " under the world-space Canvas of \"" +
+               EscapeText(PathOf(canvas->GetNode(), inScene)) + "\", which takes no taps";
+    // A tap presses a rect from its left and top edges up to, not on, its right and bottom ones.
+    UiRect screen = canvas->Rect(), rect = *RectOf(node);
+    bool onScreen = std::max(rect.left, screen.left) < std::min(rect.right, screen.right) &&
+                    std::max(rect.top, screen.top) < std::min(rect.bottom, screen.bottom);
+    if (onScreen) return "";
+    return "expected a Button on the reference screen " + Edges(screen) + ", found " + path + " with its rect at " +
+           Edges(rect);
+}
+
+void CheckButtons(const NodeDesc& desc, const Node& node, bool inScene, const std::string& file,
+                  std::vector<LoadError>& errors) {
+    // The builder makes one component per description and one child per child description.
+    const auto& components = node.Components();
+    for (size_t i = 0; i < desc.components.size() && i < components.size(); ++i) {
+        if (!dynamic_cast<const Button*>(components[i].get())) continue;
+        std::string why = Unreachable(node, inScene);
+        if (!why.empty()) errors.push_back({file, desc.components[i].pointer, why});
+    }
+    const auto& children = node.Children();
+    for (size_t i = 0; i < desc.children.size() && i < children.size(); ++i)
+        CheckButtons(desc.children[i], *children[i], inScene, file, errors);
+}
+
+}  // namespace
 
 void Engine::CheckScenes(std::vector<LoadError>& errors) {
     if (!options.scenes) return;
@@ -17,8 +78,12 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
     auto checkTemplates = [&](const SceneDesc& scene) {
         for (const auto& t : scene.templates) {
             SceneBuilder builder(*this, t->file, errors);
-            builder.BuildTemplate(*t, &scene);
+            if (auto copy = builder.BuildTemplate(*t, &scene)) CheckButtons(t->root, *copy, false, t->file, errors);
         }
+    };
+    auto checkButtons = [&](const SceneDesc& scene, const std::vector<std::unique_ptr<Node>>& nodes) {
+        for (size_t i = 0; i < scene.roots.size() && i < nodes.size(); ++i)
+            CheckButtons(scene.roots[i], *nodes[i], true, scene.file, errors);
     };
     if (const SceneDesc* boot = lib.Boot()) {
         SceneBuilder builder(*this, boot->file, errors);
@@ -29,7 +94,10 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
             survivors.push_back(std::move(n));
         }
         bootDesc = boot;
-        if (errors.size() == before) checkTemplates(*boot);
+        if (errors.size() == before) {
+            checkButtons(*boot, survivors);
+            checkTemplates(*boot);
+        }
     }
     for (int i = 0; i < lib.Count(); ++i) {
         const SceneDesc* parsed = lib.Parsed(i);
@@ -39,7 +107,10 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
         size_t before = errors.size();
         roots = builder.Build(scene.roots, &scene);
         activeDesc = &scene;
-        if (errors.size() == before) checkTemplates(scene);
+        if (errors.size() == before) {
+            checkButtons(scene, roots);
+            checkTemplates(scene);
+        }
         roots.clear();
         activeDesc = nullptr;
     }

@@ -22,11 +22,11 @@ class HookTest : public enginetest::EngineFixture {
     }
 };
 
-// A button whose click runs the given calls, beside an open panel and a closed briefing.
+// A button on its own canvas whose click runs the given calls, beside an open panel and a closed briefing.
 std::string Screen(const std::string& calls) {
     return R"({"nodes": [
         {"name": "Ok", "components": [{"type": "Button", "onClick": [)" +
-           calls + R"(]}]},
+           calls + R"(]}, {"type": "Canvas"}]},
         {"name": "Panel", "components": [{"type": "EngineFixtureTraceProbe"}]},
         {"name": "Briefing", "active": false, "components": [{"type": "EngineFixtureTraceProbe"}]}
     ]})";
