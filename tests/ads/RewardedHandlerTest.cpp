@@ -48,6 +48,7 @@ TEST_F(RewardedHandlerTest, CreatedOnceWithNoRewardKindAndKeptAcrossLoads) {
 
 TEST_F(RewardedHandlerTest, TheOfferShowsItsTextOnlyWhenAVideoIsReady) {
     run.Start("Main_Menu");
+    run.RewardedReady(false);
     run.Handler().CheckRewarded("Watch Video Ad To Get 25 Coins..");
     EXPECT_TRUE(run.Active(kPanel));
     EXPECT_FALSE(run.Active(kPanel + "/WatchVideoBtn"));
