@@ -2,11 +2,6 @@
 
 #include "ads/AdsPluginScript.h"
 #include "ads/MediationSettings.h"
-#include "missions/FuelHandler.h"
-#include "missions/GamePlayController.h"
-#include "missions/PlayerController.h"
-#include "missions/TimeController.h"
-#include "onfoot/ShootingHandler.h"
 #include "platform/engine/Audio.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
@@ -18,6 +13,12 @@ const char* const kNotAvailable =
     "Sorry Video Ad is Not Available Right Now, Check Your Internet Connection And Try Again Later !";
 const char* const kDeclined = "Better Luck Next Time, Try Again...";
 const char* const kListener = "Reward";
+// Shares its name with the on-foot shooting levels, whose failures go through the shooting controller.
+const char* const kShootingScene = "Mission";
+
+// Offers made by a mission, for it alone.
+bool MissionKind(int kind) { return kind == 2 || kind == 3 || kind == 5 || kind == 6; }
+bool DeclineFails(int kind) { return kind == 2 || kind == 3 || kind == 6; }
 
 }  // namespace
 
@@ -89,20 +90,20 @@ void RewardedHandler::Reward() {
             break;
         case 2:
             Log("time reward");
-            if (TimeController* timer = TimeController::Instance.Get()) timer->TimeReward();
+            receivers.Grant(RewardKind::ExtraTime);
             break;
         case 3:
             Log("fuel reward");
-            if (FuelHandler* fuel = FuelHandler::_instance.Get()) fuel->RefillReward();
+            receivers.Grant(RewardKind::Fuel);
             break;
         case 4: Keys::Add(Prefs(), Keys::LevelOpen, 1); break;
         case 5:
             Log("Double Reward...");
-            if (GamePlayController* gpc = GamePlayController::Instance.Get()) gpc->DoubleReward();
+            receivers.Grant(RewardKind::DoubleReward);
             break;
         case 6:
             Log("Health Reward");
-            if (Vexa::PlayerController* tank = Vexa::PlayerController::Instance.Get()) tank->HealthReward();
+            receivers.Grant(RewardKind::Health);
             break;
         default: break;
     }
@@ -110,11 +111,18 @@ void RewardedHandler::Reward() {
     RewardedPanel->SetActive(false);
 }
 
+// Without a mission controller in the scene there is no mission to fail.
 void RewardedHandler::Cancel() {
-    if (Rwd_Value != 2 && Rwd_Value != 3 && Rwd_Value != 6) return;
-    if (Scenes().ActiveSceneName() != "Mission") {
-        GamePlayController::Instance->Failed(kDeclined);
-        return;
-    }
-    ShootingHandler::Instance->Failed();
+    if (!DeclineFails(Rwd_Value)) return;
+    const bool shooting = Scenes().ActiveSceneName() == kShootingScene;
+    receivers.Fail(shooting ? MissionFailer::Shooting : MissionFailer::Tank, kDeclined);
+}
+
+void RewardedHandler::Leave(const engine::Component& owner) {
+    if (!receivers.Leave(owner)) return;
+    // The receivers live as long as their mission, so one going means the mission's offer is over;
+    // left open, the panel would follow the player into the next scene.
+    if (!MissionKind(Rwd_Value)) return;
+    if (const RewardedHandler* handler = _Instance.Get())
+        if (engine::Node* panel = handler->RewardedPanel.Get()) panel->SetActive(false);
 }

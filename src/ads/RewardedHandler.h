@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/RewardReceivers.h"
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Node.h"
@@ -10,7 +11,9 @@
 // The one rewarded-video offer panel of the run. An offering screen sets Rwd_Value to its reward
 // kind and calls CheckRewarded with its text; a completed video grants that kind:
 // 1 25 coins, 2 extra time, 3 a full fuel tank, 4 the next level, 5 the doubled level reward,
-// 6 a health refill. Declining a kind 2, 3 or 6 offer fails the mission.
+// 6 a health refill. Declining a kind 2, 3 or 6 offer fails the mission. The mission components
+// that take kinds 2, 3, 5 and 6, or fail the mission, sign in with Receive and FailsMission when they
+// wake and out with Leave when they go; those offers belong to their mission and close with it.
 class RewardedHandler : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<RewardedHandler>& c);
@@ -29,6 +32,17 @@ class RewardedHandler : public engine::Component {
     void Reward();
     void Cancel();
 
+    template <class T>
+    static void Receive(RewardKind kind, T& owner, void (T::*grant)()) {
+        receivers.Receive(kind, owner, grant);
+    }
+    template <class T, class Fail>
+    static void FailsMission(MissionFailer who, T& owner, Fail fail) {
+        receivers.FailsMission(who, owner, fail);
+    }
+    // From the receiver's OnDestroy.
+    static void Leave(const engine::Component& owner);
+
    protected:
     void Awake() override;
     void OnEnable() override;
@@ -36,4 +50,6 @@ class RewardedHandler : public engine::Component {
 
    private:
     void Click();
+
+    static inline RewardReceivers receivers;
 };

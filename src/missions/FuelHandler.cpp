@@ -36,7 +36,12 @@ TankKit::TankController& FuelHandler::TankOf(const engine::Node& tank) {
     return *controller;
 }
 
-void FuelHandler::Awake() { _instance = this; }
+void FuelHandler::Awake() {
+    _instance = this;
+    RewardedHandler::Receive(RewardKind::Fuel, *this, &FuelHandler::RefillReward);
+}
+
+void FuelHandler::OnDestroy() { RewardedHandler::Leave(*this); }
 
 void FuelHandler::Start() { Player = GamePlayController::Instance->Player; }
 

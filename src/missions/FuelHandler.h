@@ -41,4 +41,5 @@ class FuelHandler : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 };

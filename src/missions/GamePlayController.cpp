@@ -116,6 +116,8 @@ void GamePlayController::SetListener(bool on) const {
 
 void GamePlayController::Awake() {
     Instance = this;
+    RewardedHandler::Receive(RewardKind::DoubleReward, *this, &GamePlayController::DoubleReward);
+    RewardedHandler::FailsMission(MissionFailer::Tank, *this, &GamePlayController::Failed);
 
     selectedtank = Keys::Read(Prefs(), Keys::SelectedTank);
     const AllPlayer& chosen = engine::At(All_Players, selectedtank, "All_Players");
@@ -142,6 +144,8 @@ void GamePlayController::Awake() {
     if (AdsPluginScript* plugin = AdsPluginScript::Instance.Get())
         plugin->RequestInterstitial(MediationSettings::interOnGpEndAdUnitId);
 }
+
+void GamePlayController::OnDestroy() { RewardedHandler::Leave(*this); }
 
 void GamePlayController::Start() {
     // Base missions are set up by their own handler.

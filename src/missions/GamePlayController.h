@@ -59,6 +59,7 @@ class GamePlayController : public engine::Component {
    protected:
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
 
    private:
     engine::Sequence Fail(std::string Msg);

@@ -33,8 +33,11 @@ void PlayerController::Describe(engine::ClassBuilder<PlayerController>& c) {
 
 void PlayerController::Awake() {
     Instance = this;
+    RewardedHandler::Receive(RewardKind::Health, *this, &PlayerController::HealthReward);
     Clock().SetTimeScale(1);
 }
+
+void PlayerController::OnDestroy() { RewardedHandler::Leave(*this); }
 
 void PlayerController::Start() {
     isDead = false;

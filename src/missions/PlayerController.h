@@ -31,6 +31,7 @@ class PlayerController : public engine::Component {
     void Awake() override;
     void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
+    void OnDestroy() override;
 };
 
 }  // namespace Vexa

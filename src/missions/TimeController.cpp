@@ -55,7 +55,10 @@ void TimeController::Describe(engine::ClassBuilder<TimeController>& c) {
 void TimeController::Awake() {
     chancegiven = false;
     Instance = this;
+    RewardedHandler::Receive(RewardKind::ExtraTime, *this, &TimeController::TimeReward);
 }
+
+void TimeController::OnDestroy() { RewardedHandler::Leave(*this); }
 
 void TimeController::Start() { Starter(); }
 

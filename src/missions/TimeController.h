@@ -32,6 +32,7 @@ class TimeController : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
    private:
     void TimeOut();

@@ -5,6 +5,7 @@
 #include "ads/AdsController.h"
 #include "ads/AdsPluginScript.h"
 #include "ads/MediationSettings.h"
+#include "ads/RewardedHandler.h"
 #include "missions/EndCutScene.h"
 #include "missions/TimeController.h"
 #include "platform/engine/GameClock.h"
@@ -63,6 +64,7 @@ void ShootingHandler::Describe(engine::ClassBuilder<ShootingHandler>& c) {
 
 void ShootingHandler::Awake() {
     Instance = this;
+    RewardedHandler::FailsMission(MissionFailer::Shooting, *this, &ShootingHandler::Failed);
     GlobalClass::EnemiesKilled = 0;
     ispause = false;
     isset = false;
@@ -70,6 +72,8 @@ void ShootingHandler::Awake() {
         plugin->RequestInterstitial(MediationSettings::interOnSelectionAdUnitId);
     Clock().SetTimeScale(1);
 }
+
+void ShootingHandler::OnDestroy() { RewardedHandler::Leave(*this); }
 
 void ShootingHandler::Start() {
     LvlNo = Keys::Read(Prefs(), Keys::LevelNo);

@@ -50,6 +50,7 @@ class ShootingHandler : public engine::Component {
     void Awake() override;
     void Start() override;
     void Update() override;
+    void OnDestroy() override;
 
    private:
     engine::Sequence WinAfterDelay();

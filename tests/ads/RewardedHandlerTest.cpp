@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "missions/FuelHandler.h"
+#include "missions/PlayerController.h"
 #include "missions/TimeController.h"
+#include "platform/engine/Reflection.h"
 #include "platform/sdk/AdControls.h"
 #include "tests/ads/AdsRun.h"
+#include "tests/missions/helpers/SceneFixture.h"
 
 namespace {
 
@@ -246,6 +250,109 @@ TEST_F(RewardedHandlerTest, ListensToTheAdapterOnlyWhileEnabled) {
     run.RewardedReady(true);
     run.Watch();
     EXPECT_EQ(run.Prefs().GetInt("TotalCoin"), 125);
+}
+
+TEST_F(RewardedHandlerTest, AMissionsOfferClosesWhenItsSceneEnds) {
+    struct Case {
+        int kind;
+        const char* scene;
+        const char* next;  // home, the same level again, or the next level
+        bool closes;
+    };
+    for (Case c : {Case{2, "Mission", "Main_Menu", true}, Case{3, "Mission", "Mission", true},
+                   Case{5, "Mission", "Main_Menu", true}, Case{6, "DeserScene 1", "DeserScene 1", true},
+                   Case{3, "DeserScene 1", "Main_Menu", true},
+                   // The coin panel's offer belongs to no mission.
+                   Case{1, "Mission", "Main_Menu", false}}) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.scene + " -> " + c.next);
+        AdsRun r;
+        r.Prefs().SetInt("LevelNo", 2);
+        r.Start(c.scene);
+        r.Handler().CheckRewarded("offer");
+        RewardedHandler::Rwd_Value = c.kind;
+        r.Engine().scenes.LoadScene(c.next);
+        r.Engine().CompletePendingLoad();
+        r.Engine().Frames(2);
+        EXPECT_EQ(r.Active(kPanel), !c.closes);
+        EXPECT_EQ(RewardedHandler::Rwd_Value, c.kind) << "the kind is kept";
+        EXPECT_EQ(r.Since(0, "[error]"), Lines{});
+    }
+}
+
+TEST_F(RewardedHandlerTest, DecliningWhereNoMissionIsFailsNothing) {
+    for (int kind : {2, 3, 6}) {
+        AdsRun r;
+        r.Start("Main_Menu");
+        r.Handler().CheckRewarded("offer");
+        RewardedHandler::Rwd_Value = kind;
+        size_t mark = r.Mark();
+        r.Handler().Cancel();
+        r.Engine().Frames(2);
+        EXPECT_EQ(r.Since(mark), Lines{}) << kind;
+        EXPECT_EQ(RewardedHandler::Rwd_Value, kind);
+    }
+}
+
+// Stands in for a mission controller: signs in as the given failer when it wakes.
+class FailerProbe : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<FailerProbe>& c) { c.Configured("shooting", &FailerProbe::shooting); }
+    bool shooting = false;
+    void Fail() { Log(GetNode().Name() + " fails"); }
+    void FailWith(std::string msg) { Log(GetNode().Name() + " fails: " + msg); }
+
+   protected:
+    void Awake() override {
+        if (shooting)
+            RewardedHandler::FailsMission(MissionFailer::Shooting, *this, &FailerProbe::Fail);
+        else
+            RewardedHandler::FailsMission(MissionFailer::Tank, *this, &FailerProbe::FailWith);
+    }
+    void OnDestroy() override { RewardedHandler::Leave(*this); }
+};
+
+class RewardedHandlerDeclineTest : public SceneFixture {
+   protected:
+    RewardedHandlerDeclineTest() { engine::TypeRegistry::Global().Register<FailerProbe>("RewardedHandlerTestFailer"); }
+    static std::string Scene(bool shooting, bool tank) {
+        std::string nodes;
+        if (shooting)
+            nodes += R"({"name": "Shooting", "components": [{"type": "RewardedHandlerTestFailer", "shooting": true}]})";
+        if (tank)
+            nodes += std::string(shooting ? ", " : "") +
+                     R"({"name": "Tank", "components": [{"type": "RewardedHandlerTestFailer"}]})";
+        return R"({"nodes": [)" + nodes + "]}";
+    }
+};
+
+// "Mission" fails through the shooting controller alone; every other scene through the tank's.
+TEST_F(RewardedHandlerDeclineTest, TheSceneNameChoosesWhoFailsTheMission) {
+    struct Case {
+        const char* scene;
+        bool shooting, tank;
+        Lines printed;
+    };
+    const Case cases[] = {
+        {"Mission", true, true, {"[log] Shooting fails"}},
+        {"Mission", false, true, {}},
+        {"Mission", true, false, {"[log] Shooting fails"}},
+        {"DeserScene 1", true, true, {"[log] Tank fails: Better Luck Next Time, Try Again..."}},
+        {"DeserScene 1", true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + (c.shooting ? " shooting" : "") + (c.tank ? " tank" : ""));
+        library = engine::SceneLibrary();
+        SetBootScene(adtest::BootScene());
+        AddScene(c.scene, Scene(c.shooting, c.tank));
+        Boot(c.scene);
+        Take("");
+        for (int kind : {1, 4, 5, 2}) {
+            RewardedHandler::Rwd_Value = kind;
+            RewardedHandler::_Instance->Cancel();
+        }
+        EXPECT_EQ(Take(""), c.printed) << "once, for kind 2 only, and no fault";
+        eng.reset();
+    }
 }
 
 }  // namespace

@@ -109,4 +109,26 @@ TEST_F(FuelHandlerTest, ARefillPointNeedsACanOrOffersTheFuelVideo) {
     }
 }
 
+TEST_F(FuelHandlerTest, TheFuelVideoFillsTheTankThatOfferedItAndItsOfferEndsWithTheMission) {
+    prefs->SetInt("fuel", 0);
+    Boot(R"(, "TotalFuel": 10)");
+    N(kAlert).SetActive(true);
+    RewardedHandler& handler = *RewardedHandler::_Instance;
+    Fuel().Refill(&N("RefillPoint"));
+    ASSERT_EQ(RewardedHandler::Rwd_Value, 3);
+    handler.Reward();
+    EXPECT_EQ(Fuel().TotalFuel, 100);
+    EXPECT_FALSE(N(kAlert).ActiveSelf());
+    EXPECT_FALSE(handler.RewardedPanel->ActiveSelf());
+
+    Fuel().Refill(&N("RefillPoint"));
+    ASSERT_TRUE(handler.RewardedPanel->ActiveSelf());
+    eng->scenes.LoadScene("Mission");
+    eng->CompletePendingLoad();
+    EXPECT_FALSE(handler.RewardedPanel->ActiveSelf()) << "the restarted level has no offer open";
+    Fuel().TotalFuel = 10;
+    handler.Reward();
+    EXPECT_EQ(Fuel().TotalFuel, 100) << "the new level's gauge took over";
+}
+
 }  // namespace

@@ -115,4 +115,15 @@ TEST_F(PlayerControllerTest, ADeadTankTakesNoMoreHits) {
     EXPECT_EQ(Offers(), 0u);
 }
 
+TEST_F(PlayerControllerTest, TheHealthVideoRescuesTheTankThatOfferedIt) {
+    C<engine::Image>(kBar).fillAmount = -0.2f;
+    HitTank();
+    ASSERT_EQ(RewardedHandler::Rwd_Value, 6);
+    RewardedHandler::_Instance->Reward();
+    EXPECT_NEAR(Fill(kBar), 0.4f, 1e-6f);
+    EXPECT_TRUE(Tank().healthchance);
+    EXPECT_EQ(TimeScale(), 1);
+    EXPECT_FALSE(RewardedHandler::_Instance->RewardedPanel->ActiveSelf());
+}
+
 }  // namespace

@@ -390,4 +390,31 @@ TEST(ShootingHandlerHintTest, BackKeyLeavesEveryHintPauseAlone) {
     }
 }
 
+// The offer panel comes from the boot scene and outlives every level: a fuel offer left open when
+// the level ends would keep the back key dead in every later level.
+TEST_F(ShootingHandlerMissionTest, AFuelOfferLeftOpenEndsWithItsLevelAndTheBackKeyWorksAgain) {
+    const engine::Node& offer = *RewardedHandler::_Instance->RewardedPanel;
+    run.Prefs().SetInt("fuel", 0);
+    ASSERT_GT(run.FramesUntil([&] { return run.At("Canvas/Dashboard").ActiveInHierarchy(); }, 600), 0);
+    // As at a refill point.
+    run.At("Canvas/Dashboard/Controls/RefillPanel").SetActive(true);
+    ASSERT_TRUE(run.Tap("Canvas/Dashboard/Controls/RefillPanel/RefillBtn"));
+    ASSERT_EQ(RewardedHandler::Rwd_Value, 3);
+    ASSERT_TRUE(offer.ActiveInHierarchy());
+    // Home, as the pause panel's home button goes.
+    run.Engine().scenes.LoadScene("Main_Menu");
+    run.Engine().CompletePendingLoad();
+    EXPECT_FALSE(offer.ActiveInHierarchy());
+
+    run.Prefs().SetInt("LevelNo", 2);
+    run.Engine().scenes.LoadScene("Mission");
+    run.Engine().CompletePendingLoad();
+    run.Engine().Frames(60);
+    EXPECT_FALSE(offer.ActiveInHierarchy());
+    Back();
+    EXPECT_TRUE(run.Active("Canvas/Panels/Pause"));
+    EXPECT_EQ(run.TimeScale(), 0.0f);
+    EXPECT_EQ(run.Since(0, "[error]"), Lines{});
+}
+
 }  // namespace
