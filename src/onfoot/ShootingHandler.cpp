@@ -5,6 +5,7 @@
 #include "ads/AdsController.h"
 #include "ads/AdsPluginScript.h"
 #include "ads/MediationSettings.h"
+#include "missions/GamePlayController.h"
 #include "missions/TimeController.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Input.h"
@@ -65,7 +66,11 @@ void ShootingHandler::Awake() {
     GlobalClass::EnemiesKilled = 0;
     ispause = false;
     isset = false;
-    if (AdsPluginScript* plugin = AdsPluginScript::Instance.Get())
+    // In a tank mission's scene the mission controller, created first, has preloaded the
+    // end-of-mission interstitial for the level's win and failure; replacing it would put the
+    // selection unit on every end of that level.
+    AdsPluginScript* plugin = AdsPluginScript::Instance.Get();
+    if (plugin && !GamePlayController::Instance)
         plugin->RequestInterstitial(MediationSettings::interOnSelectionAdUnitId);
     Clock().SetTimeScale(1);
 }
