@@ -6,6 +6,7 @@
 #include "app/Format.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
+#include "platform/engine/KeyCodes.h"
 #include "platform/engine/Widgets.h"
 #include "platform/sdk/AdControls.h"
 #include "platform/store/PrefStore.h"
@@ -204,6 +205,12 @@ void RunLoad(Runner& r, const Command& c) {
 }
 
 // ---- input ----
+
+// A key the engine does not know would be a key no reader ever sees.
+void ParseKey(ScriptParser& p, Command& c) {
+    p.Count(c, 1);
+    if (!engine::FindKeyIdentity(c.args[0])) p.Fail(engine::UnknownKeyMessage(c.args[0]));
+}
 
 void RunKeyDown(Runner& r, const Command& c) { r.engine.input.QueueKey(c.args[0], true); }
 void RunKeyUp(Runner& r, const Command& c) { r.engine.input.QueueKey(c.args[0], false); }
@@ -498,9 +505,9 @@ constexpr CommandRow kCommands[] = {
     {"call", "", "PATH TYPE.OP [ARG...]", ParseCall, RunCall,
      "run an operation as a scene hook would; arguments typed by the operation (numbers, strings, `true`/`false`, "
      "enumeration members by name, nodes as paths, lists as JSON)"},
-    {"key", "down", "CODE", ParseCount<1>, RunKeyDown, "input: the key is held from the next frame"},
-    {"key", "up", "CODE", ParseCount<1>, RunKeyUp, "input: the key is released in the next frame"},
-    {"key", "press", "CODE", ParseCount<1>, RunKeyPress,
+    {"key", "down", "KEY", ParseKey, RunKeyDown, "input: the key is held from the next frame"},
+    {"key", "up", "KEY", ParseKey, RunKeyUp, "input: the key is released in the next frame"},
+    {"key", "press", "KEY", ParseKey, RunKeyPress,
      "input: the key is down in the next frame and released in the one after"},
     {"axis", "", "NAME VALUE", ParseAxis, RunAxis, "input: the axis reads VALUE from the next frame on"},
     {"touch", "began", "X Y [ID]", ParseTouch, RunTouch<TouchPhase::Began>,

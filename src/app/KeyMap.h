@@ -1,19 +1,23 @@
 #pragma once
 
-// The window's keys, one row each: the key codes the game reads while the key is held, the axis
-// it drives, the on-screen button it taps, or what it does to the window itself.
+// The window's keys, one row each: the key (its name and code, from the engine's key identities),
+// and who reads it while it is held: the game (through Input), an axis it drives, an on-screen
+// button it taps, or the window itself.
 
 #include <array>
 #include <span>
+#include <string>
 #include <string_view>
+
+#include "platform/engine/KeyCodes.h"
 
 namespace app {
 
 enum class WindowAction { None, NextLauncher, Mute, Bot };
 
 struct KeyBinding {
-    const char* key;                     // the key's SDL name: "W", "Up", "Space", "Escape", "F9"
-    std::array<const char*, 2> codes;    // queued as key down/up while held; the desktop name, then the key code
+    const engine::KeyIdentity* key;      // SDL names the key as the engine does: "W", "Space", "Escape"
+    bool game;                           // held in the game's Input while held (queued once, by its identity)
     const char* axis;                    // driven while held, "" for none
     float axisValue;                     // what the key adds to that axis
     std::array<const char*, 2> buttons;  // names of the button node it taps, first found on screen wins
@@ -24,6 +28,8 @@ struct KeyBinding {
 std::span<const KeyBinding> KeyMap();
 // The row of a key by its SDL name; nullptr for a key the map leaves alone.
 const KeyBinding* FindKey(std::string_view sdlName);
+// Who reads the key, as README's key table says it: "game", "axis", "tap", "window", joined by ", ".
+std::string Readers(const KeyBinding& k);
 
 // The launcher buttons that keys 1 to 5 tap, in order; Tab taps the one after the last tapped.
 inline constexpr std::array<const char*, 5> kLauncherButtons{"Weapon1", "Weapon2", "Weapon3", "Weapon4", "Weapon5"};

@@ -51,10 +51,10 @@ void FlagHandler::Start() {
         const Flags& flag = All_Flags[i];
         SetLabel(int64_t(i), Keys::ReadOwned(Prefs(), flag.Name) == 1 ? kOwned : std::to_string(flag.FlagPrice));
     }
-    // The flag chosen last is worn again, as the garage puts back a tank's skin. Nothing but this
-    // shop writes the index, and only for owned flags; one out of the list is left alone.
-    if (Prefs().HasKey(Keys::SlctdFlag.name)) {
-        int chosen = Keys::Read(Prefs(), Keys::SlctdFlag);
+    // The flag chosen last is worn again, as the garage puts back a tank's skin; not the one bought
+    // last, which is worn only once chosen. One out of the list or not owned is left alone.
+    if (Prefs().HasKey(Keys::WornFlag.name)) {
+        int chosen = Keys::Read(Prefs(), Keys::WornFlag);
         if (chosen >= 0 && size_t(chosen) < All_Flags.size() &&
             Keys::ReadOwned(Prefs(), All_Flags[size_t(chosen)].Name) == 1)
             MainFlagMat->texture = All_Flags[size_t(chosen)].FlagsTextures.operator->();
@@ -67,6 +67,7 @@ void FlagHandler::SelectFlag(int value) {
     if (Keys::ReadOwned(Prefs(), flag.Name) == 1) {
         Log("Flag Is Purchased....");
         Keys::Write(Prefs(), Keys::SlctdFlag, value);
+        Keys::Write(Prefs(), Keys::WornFlag, value);
         SetLabel(value, kOwned);
         BuyBtn->SetActive(false);
         MainFlagMat->texture = flag.FlagsTextures.operator->();

@@ -7,6 +7,7 @@
 #include "ads/MediationSettings.h"
 #include "ads/RewardedHandler.h"
 #include "missions/EndCutScene.h"
+#include "missions/GamePlayController.h"
 #include "missions/TimeController.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Input.h"
@@ -68,7 +69,11 @@ void ShootingHandler::Awake() {
     GlobalClass::EnemiesKilled = 0;
     ispause = false;
     isset = false;
-    if (AdsPluginScript* plugin = AdsPluginScript::Instance.Get())
+    // In a tank mission's scene the mission controller, created first, has preloaded the
+    // end-of-mission interstitial for the level's win and failure; replacing it would put the
+    // selection unit on every end of that level.
+    AdsPluginScript* plugin = AdsPluginScript::Instance.Get();
+    if (plugin && !GamePlayController::Instance)
         plugin->RequestInterstitial(MediationSettings::interOnSelectionAdUnitId);
     Clock().SetTimeScale(1);
 }

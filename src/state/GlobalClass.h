@@ -41,8 +41,11 @@ inline constexpr IntKey SelectedTank{"SelectedTank"};
 inline constexpr IntKey Mode{"Mode"};
 inline constexpr IntKey Tutorial{"tutorial"};
 inline constexpr IntKey GP_Tutorial{"GP_Tutorial"};
-// Written by the flag shop, never read back.
+// The flag last chosen or bought; written by the flag shop, never read back.
 inline constexpr IntKey SlctdFlag{"SlctdFlag"};
+// The flag last chosen (so owned and put on the flag material), which the flag shop puts back at
+// its start; a flag only bought is not worn until it is chosen. Missing until a flag is chosen.
+inline constexpr IntKey WornFlag{"WornFlag"};
 inline constexpr IntKey BaseMission{"BaseMission"};
 inline constexpr IntKey OpenedMission{"OpenedMission"};
 inline constexpr IntKey SelectedBaseMission{"SelectedBaseMission"};

@@ -182,15 +182,56 @@ TEST(Steeldune, UsageErrorsExitTwo) {
     EXPECT_EQ(WEXITSTATUS(std::system(dirAsScript.c_str())), 2);
 }
 
-// Runs steeldune with these arguments and no environment at all, as a user the user database does
-// not know: no HOME, no XDG_DATA_HOME and no home folder to fall back on. Only root can take such a
-// user's id; nullopt for anyone else.
-std::optional<RunResult> RunWithoutAHome(const std::vector<std::string>& args, const TempDir& dir) {
+namespace fs = std::filesystem;
+
+// Puts the file at `to`, runnable by everyone: a hard link when the file already is (the programs
+// are a few hundred megabytes), else a copy.
+void StageFile(const fs::path& from, const fs::path& to) {
+    const fs::perms everyone = fs::perms::others_read | fs::perms::others_exec;
+    std::error_code ec;
+    if ((fs::status(from).permissions() & everyone) == everyone) {
+        fs::create_hard_link(from, to, ec);
+        if (!ec) return;
+    }
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec | everyone);
+}
+
+// Where a user who is not the checkout's owner can run the game: the checkout may lie under a
+// folder only its owner may enter (/root, a private temporary folder), so the programs and the
+// scenes are staged in `dir`. Returns steeldune's staged path, or why the stranger cannot reach
+// `dir` either.
+struct Staged {
+    std::string bin, scenes, unreachable;
+};
+Staged StageGameFor(const TempDir& dir) {
+    for (fs::path p = dir.path.parent_path(); !p.empty(); p = p.parent_path()) {
+        if ((fs::status(p).permissions() & fs::perms::others_exec) == fs::perms::none)
+            return {"", "", "other users cannot enter " + p.string() + ", above the test's temporary folder"};
+        if (p == p.root_path()) break;
+    }
+    const fs::path game = dir.path / "game", bin = STEELDUNE_BINARY;
+    fs::create_directories(game);
+    // steeldune play becomes the window program found beside steeldune.
+    for (const char* program : {"steeldune", "steeldune-play"}) StageFile(bin.parent_path() / program, game / program);
+    fs::copy(kSource / "scenes", game / "scenes", fs::copy_options::recursive);
+    for (const fs::path& p : {game, game / "scenes"}) fs::permissions(p, fs::perms::all & ~fs::perms::others_write);
+    for (const auto& e : fs::recursive_directory_iterator(game / "scenes"))
+        fs::permissions(e.path(), e.is_directory() ? fs::perms::all & ~fs::perms::others_write
+                                                   : fs::perms::owner_read | fs::perms::owner_write |
+                                                         fs::perms::group_read | fs::perms::others_read);
+    return {(game / "steeldune").string(), (game / "scenes").string(), ""};
+}
+
+// Runs the staged steeldune with these arguments and no environment at all, in `dir`, as a user the
+// user database does not know: no HOME, no XDG_DATA_HOME and no home folder to fall back on. Only
+// root can take such a user's id; nullopt for anyone else.
+std::optional<RunResult> RunWithoutAHome(const std::string& bin, const std::vector<std::string>& args,
+                                         const TempDir& dir) {
     if (geteuid() != 0) return std::nullopt;
     uid_t stranger = 47000;
     while (getpwuid(stranger)) ++stranger;
-    const std::string bin = STEELDUNE_BINARY, out = (dir.path / "out.txt").string(),
-                      err = (dir.path / "err.txt").string();
+    const std::string out = (dir.path / "out.txt").string(), err = (dir.path / "err.txt").string();
     std::vector<char*> argv{const_cast<char*>(bin.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -203,6 +244,8 @@ std::optional<RunResult> RunWithoutAHome(const std::vector<std::string>& args, c
         int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (outFd < 0 || errFd < 0 || dup2(outFd, STDOUT_FILENO) < 0 || dup2(errFd, STDERR_FILENO) < 0) _exit(126);
         if (setgroups(0, nullptr) != 0 || setgid(stranger) != 0 || setuid(stranger) != 0) _exit(126);
+        // The test's working folder, the checkout, may be out of the stranger's reach too.
+        if (chdir(dir.path.c_str()) != 0) _exit(126);
         execve(bin.c_str(), argv.data(), noEnvironment);
         _exit(127);
     }
@@ -218,10 +261,14 @@ std::optional<RunResult> RunWithoutAHome(const std::vector<std::string>& args, c
 // With nowhere to find the saved progress, run and play stop with a usage error that names --data;
 // with --data, the same bare environment plays.
 TEST(Steeldune, NoHomeFolderIsAUsageErrorNamingData) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can run the game as a user without a home folder";
     TempDir dir;
     dir.Write("one.script", "frames 1\nprint scene\n");
-    std::filesystem::permissions(dir.path, std::filesystem::perms::all);  // the stranger writes its data here
-    const std::string scenes = (kSource / "scenes").string(), script = (dir.path / "one.script").string();
+    fs::permissions(dir.path, fs::perms::all);  // the stranger writes its data here
+    const Staged game = StageGameFor(dir);
+    if (!game.unreachable.empty())
+        GTEST_SKIP() << "nowhere to put the game where a user without a home can run it: " << game.unreachable;
+    const std::string script = (dir.path / "one.script").string();
     const std::string noFolder =
         "Cannot find where to save progress: neither XDG_DATA_HOME nor HOME is set, and the user has no home "
         "folder. Name a folder with --data DIR.\n";
@@ -231,17 +278,18 @@ TEST(Steeldune, NoHomeFolderIsAUsageErrorNamingData) {
         std::string out, err;
     };
     const Case cases[] = {
-        {{"run", "--scenes", scenes, "--script", script}, 2, "", "steeldune run: " + noFolder},
-        {{"play", "--scenes", scenes, "--script", script}, 2, "", "steeldune play: " + noFolder},
-        {{"run", "--scenes", scenes, "--scene", "Mission", "--script", script, "--data", (dir.path / "data").string()},
+        {{"run", "--scenes", game.scenes, "--script", script}, 2, "", "steeldune run: " + noFolder},
+        {{"play", "--scenes", game.scenes, "--script", script}, 2, "", "steeldune play: " + noFolder},
+        {{"run", "--scenes", game.scenes, "--scene", "Mission", "--script", script, "--data",
+          (dir.path / "data").string()},
          0,
          "[current] Mission\n",
          ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.code ? " without --data" : " with --data"));
-        std::optional<RunResult> r = RunWithoutAHome(c.args, dir);
-        if (!r) GTEST_SKIP() << "only root can run the game as a user without a home folder";
+        std::optional<RunResult> r = RunWithoutAHome(game.bin, c.args, dir);
+        ASSERT_TRUE(r) << "fork failed";
         EXPECT_EQ(r->code, c.code) << r->err;
         EXPECT_NE(r->out.find(c.out), std::string::npos) << r->out;
         EXPECT_EQ(r->err, c.err);

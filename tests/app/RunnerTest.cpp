@@ -363,7 +363,13 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"print field Probe Nope.x\n", "-:2: unknown component type \"Nope\""},
         SyntaxCase{"print static RunProbe.speed\n", "-:2: unknown static field \"speed\" of RunProbe"},
         SyntaxCase{"call Probe RunProbe.Add\n", "-:2: RunProbe.Add takes 1 argument(s), found 0"},
-        SyntaxCase{"key hold Space\n", "-:2: usage: key down|up|press CODE"},
+        SyntaxCase{"key hold Space\n", "-:2: usage: key down|up|press KEY"},
+        // A key no reader could ever see.
+        SyntaxCase{"key press escape\n", "-:2: unknown key \"escape\"; did you mean \"Escape\"?\n"},
+        SyntaxCase{"frames 1\nkey down Enter\n",
+                   "-:3: unknown key \"Enter\": a key goes by its name in the key table (Space, Escape, W, ...) or "
+                   "by its code (27)\n"},
+        SyntaxCase{"key up 2700\n", "-:2: unknown key \"2700\""},
         SyntaxCase{"expect active Probe yes\n", "-:2: expect active takes true or false"},
         // A wrong count quotes the forms that take the same arguments; a wrong verb, every form.
         SyntaxCase{"print scene x\n", "-:2: usage: print scene|timescale\n"},
@@ -438,6 +444,15 @@ TEST_F(RunnerTest, InputLinesSetWhatTheNextFramesRead) {
                          "[log] frame axis=5 touch2=0@40\n[log] frame axis=5 touch2=2@40\n"
                          "[log] frame axis=5 touch2=1@60 mouse1down\n"
                          "[log] frame touch2=3@60\n[log] link terms\n"),
+              std::string::npos)
+        << r.out;
+}
+
+// A script names a key by its name or its code, and the game reads the same key by either.
+TEST_F(RunnerTest, AKeyNamedByItsCodeIsTheKeyOfThatName) {
+    RunResult r = Run("key press 32\nframes 3\nkey down Space\nframes 1\nkey up 32\nframes 2\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("[log] frame down held\n[log] frame up\n[log] frame down held\n[log] frame up\n"),
               std::string::npos)
         << r.out;
 }

@@ -48,6 +48,7 @@ TEST_F(FlagHandlerTest, ABalanceAtThePriceBuysTheFlagWhichIsWornOnceChosen) {
     EXPECT_EQ(run.Prefs().GetInt("TotalCoin", -1), 0);
     EXPECT_EQ(run.Prefs().GetInt("Flag_Falcon"), 1);
     EXPECT_EQ(run.Prefs().GetInt("SlctdFlag"), 1);
+    EXPECT_FALSE(run.Prefs().HasKey("WornFlag")) << "a flag bought is not chosen";
     EXPECT_EQ(Label(1), "Owned");
     EXPECT_FALSE(run.Active(kBuy));
     EXPECT_FALSE(run.Active(kOutOfCash));
@@ -76,10 +77,12 @@ TEST_F(FlagHandlerTest, ChoosingAnOwnedFlagPutsItUpAnUnownedOneOnlyOffersIt) {
     Open();
     run.Tap(Entry(3));
     EXPECT_EQ(run.Prefs().GetInt("SlctdFlag"), 3);
+    EXPECT_EQ(run.Prefs().GetInt("WornFlag"), 3);
     EXPECT_EQ(Flag(), "DragonFlag");
     EXPECT_FALSE(run.Active(kBuy));
     run.Tap(Entry(2));
     EXPECT_EQ(run.Prefs().GetInt("SlctdFlag"), 3);
+    EXPECT_EQ(run.Prefs().GetInt("WornFlag"), 3);
     EXPECT_EQ(Flag(), "DragonFlag");
     EXPECT_TRUE(run.Active(kBuy));
     EXPECT_EQ(Label(2), "300");
@@ -90,28 +93,55 @@ TEST_F(FlagHandlerTest, ChoosingAnOwnedFlagPutsItUpAnUnownedOneOnlyOffersIt) {
     EXPECT_EQ(Flag(), "DragonFlag");
 }
 
+// A bought flag is not worn until it is chosen, after the menu loads again too: the menu puts back
+// the flag chosen last, not the one bought last.
+TEST_F(FlagHandlerTest, ABoughtFlagIsNotWornAfterTheMenuLoadsAgainUntilItIsChosen) {
+    run.Prefs().SetInt("Flag_Dragon", 1);
+    Open(150);
+    run.Tap(Entry(3));
+    run.Tap(Entry(1));
+    run.Tap(kBuy);
+    EXPECT_EQ(run.Prefs().GetInt("SlctdFlag"), 1);
+    EXPECT_EQ(Flag(), "DragonFlag");
+
+    run.Load("Main_Menu");
+    EXPECT_EQ(Flag(), "DragonFlag") << "the flag chosen before the purchase stays up";
+    run.Tap("Canvas/MainPanel/FlagShopBtn");
+    run.Tap(Entry(1));
+    run.Load("Main_Menu");
+    EXPECT_EQ(Flag(), "FalconFlag");
+}
+
 struct StoredFlag {
-    int slctd;
+    int slctd;  // -1: not stored
+    int worn;   // -1: not stored
     int ownedWolf;
-    const char* worn;
+    const char* flag;
 };
+
+void PrintTo(const StoredFlag& f, std::ostream* os) {
+    *os << "SlctdFlag " << f.slctd << ", WornFlag " << f.worn << (f.ownedWolf ? ", wolf owned" : "");
+}
 
 class FlagRestartTest : public FlagHandlerTest, public ::testing::WithParamInterface<StoredFlag> {};
 
 // The menu puts the last chosen flag back at every start, as the garage does for skins; an index
-// that names no owned flag (a store edited by hand) leaves the default.
+// that names no owned flag (a store edited by hand) leaves the default, and so does a flag only
+// bought (the index of the last purchase).
 TEST_P(FlagRestartTest, TheLastChosenFlagGoesBackUpAtTheNextStart) {
-    run.Prefs().SetInt("SlctdFlag", GetParam().slctd);
+    if (GetParam().slctd >= 0) run.Prefs().SetInt("SlctdFlag", GetParam().slctd);
+    if (GetParam().worn != -1) run.Prefs().SetInt("WornFlag", GetParam().worn);
     if (GetParam().ownedWolf) run.Prefs().SetInt("Flag_Wolf", 1);
     run.Start("Main_Menu");
-    EXPECT_EQ(Flag(), GetParam().worn);
+    EXPECT_EQ(Flag(), GetParam().flag);
     EXPECT_EQ(run.Errors(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, FlagRestartTest,
-                         ::testing::Values(StoredFlag{2, 1, "WolfFlag"}, StoredFlag{2, 0, "PirateFlag"},
-                                           StoredFlag{9, 1, "PirateFlag"}, StoredFlag{-1, 1, "PirateFlag"},
-                                           StoredFlag{0, 1, "PirateFlag"}));
+                         ::testing::Values(StoredFlag{2, 2, 1, "WolfFlag"}, StoredFlag{-1, 2, 1, "WolfFlag"},
+                                           StoredFlag{2, -1, 1, "PirateFlag"}, StoredFlag{2, 0, 1, "PirateFlag"},
+                                           StoredFlag{-1, 2, 0, "PirateFlag"}, StoredFlag{-1, 9, 1, "PirateFlag"},
+                                           StoredFlag{-1, -2, 1, "PirateFlag"}));
 
 TEST(FlagHandlerCheckTest, AShopNeedsThePirateFlagAndAnEntryPerFlag) {
     auto scene = [](const std::string& name, int entries) {

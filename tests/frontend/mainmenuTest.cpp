@@ -30,8 +30,8 @@ class mainmenuTest : public ::testing::Test {
         run.Start("Main_Menu");
     }
     mainmenu& Menu() { return run.Get<mainmenu>("MenuController"); }
-    void PressBack() {
-        run.Engine().input.QueueKeyPress(engine::kBackKey);
+    void PressBack(const char* key = engine::kBackKey) {
+        run.Engine().input.QueueKeyPress(key);
         run.Frames(2);
     }
     FrontRun run;
@@ -67,6 +67,13 @@ TEST_F(mainmenuTest, TheBackKeyTwiceOpensTheExitQuestionOnceAndNoLetsItOpenAgain
     PressBack();
     EXPECT_TRUE(run.Active(kExit));
     EXPECT_EQ(run.Count(kExitAd), 2u);
+}
+
+// The menu reads the back key by its name; the key is the same whichever way it is named.
+TEST_F(mainmenuTest, TheBackKeyByItsCodeOpensTheQuestionToo) {
+    PressBack("27");
+    EXPECT_TRUE(run.Active(kExit));
+    EXPECT_EQ(run.Count(kExitAd), 1u);
 }
 
 TEST_F(mainmenuTest, TheQuestionOpensWhenTheKeyIsReleasedNotWhenItGoesDown) {

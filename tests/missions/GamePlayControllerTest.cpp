@@ -383,6 +383,40 @@ TEST_F(GamePlayControllerTest, WinAsksForItsAdsInOrderThenReportsCompletion) {
               (AnalyticsService::Event{AnalyticsService::Kind::Progression, Status::Complete, "Level_3_Completed"}));
 }
 
+// The unit an interstitial was created for, by its number in the [sdk] lines: "interstitial#6".
+std::string UnitOf(const Lines& lines, const std::string& ad) {
+    const std::string create = "[sdk] AdSdk " + ad + " Create \"";
+    for (const auto& l : lines)
+        if (l.rfind(create, 0) == 0) return l.substr(create.size(), l.size() - create.size() - 1);
+    return "none";
+}
+
+class EndOfLevelAdTest : public GamePlayControllerTest, public ::testing::WithParamInterface<bool> {};
+
+// In "Mission" the on-foot controller is created after this one; the level's end still shows the
+// end-of-mission interstitial this controller preloaded, not one for the selection moments.
+TEST_P(EndOfLevelAdTest, TheEndOfALevelShowsTheEndOfMissionInterstitial) {
+    run.Prefs().SetInt("GP_Tutorial", 1);
+    BootCampaign(1);
+    run.Engine().Frames(90);  // the preloaded interstitial has loaded
+    size_t mark = run.Mark();
+    if (GetParam())
+        Gpc().LevWin();
+    else
+        Gpc().Failed(kDestroyed);
+    const std::regex shown(R"(\[sdk\] AdSdk (interstitial#\d+) Show)");
+    std::smatch m;
+    std::string show;
+    for (const auto& l : run.Since(mark, "[sdk] AdSdk interstitial"))
+        if (std::regex_match(l, m, shown)) show = m[1];
+    ASSERT_NE(show, "") << "no interstitial shown";
+    EXPECT_EQ(UnitOf(run.Since(0), show), MediationSettings::interOnGpEndAdUnitId)
+        << show << " is not of the end-of-mission unit";
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, EndOfLevelAdTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Success" : "Fail"; });
+
 TEST_F(GamePlayControllerTest, ExtraPanelOnlyAfterItsLevels) {
     const std::vector<int> withPanel{2, 5, 7, 10, 15, 20};
     for (int level = 1; level <= 20; ++level) {

@@ -193,10 +193,10 @@ TEST_F(TimeControllerTest, TheLevelRepairOfMissionLeavesTheTimerOnLevelOne) {
               (Lines{"GamePlayController", "ShootingHandler", "TimeController"}));
 
     run.Boot("Mission");
+    // The on-foot controller leaves the end-of-mission interstitial in place.
     auto load = [](int level, bool again) {
         return Lines{"[scene] Mission", "[log] Level is________________________________" + std::to_string(level)} +
                adcalls::Banner(again) + adcalls::RequestInterstitial(MediationSettings::interOnGpEndAdUnitId, again) +
-               adcalls::RequestInterstitial(MediationSettings::interOnSelectionAdUnitId, true) +
                adcalls::RequestLocationInterstitial() + Lines{"[log] lvl is 1"};
     };
     Lines lines = run.Since(0);

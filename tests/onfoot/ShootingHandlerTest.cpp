@@ -245,12 +245,23 @@ class ShootingHandlerMissionTest : public ::testing::Test {
         run.Prefs().SetInt("GP_Tutorial", 1);
         run.Boot("Mission");
     }
-    void Back() {
-        run.Engine().input.QueueKeyPress("27");
+    void Back(const char* key = "27") {
+        run.Engine().input.QueueKeyPress(key);
         run.Engine().Frames(2);
     }
     GameRun run;
 };
+
+// The mission reads the back key by its code; the key is the same whichever way it is named.
+TEST_F(ShootingHandlerMissionTest, TheBackKeyNamedEscapeIsTheBackKey) {
+    run.Engine().Frames(60);
+    Back("Escape");
+    EXPECT_TRUE(run.Active("Canvas/Panels/Pause"));
+    EXPECT_EQ(run.TimeScale(), 0.0f);
+    Back("Escape");
+    EXPECT_FALSE(run.Active("Canvas/Panels/Pause"));
+    EXPECT_EQ(run.TimeScale(), 1.0f);
+}
 
 TEST_F(ShootingHandlerMissionTest, ItsPanelsAreTheCampaignsPanels) {
     const ShootingHandler& handler = *ShootingHandler::Instance;

@@ -42,6 +42,7 @@ TEST(GlobalClassTest, KeyStringsAreTheSavedFormat) {
     EXPECT_EQ(Keys::TermsShown.name, "TermsShown");
     EXPECT_EQ(Keys::userConsent.name, "userConsent");
     EXPECT_EQ(Keys::Pirate.name, "Pirate");
+    EXPECT_EQ(Keys::WornFlag.name, "WornFlag");
 }
 
 TEST(GlobalClassTest, SupplyKindsNameTheirKeys) {

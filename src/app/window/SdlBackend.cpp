@@ -58,12 +58,7 @@ void SdlBackend::PollInput(engine::Input& input) {
 }
 
 void SdlBackend::ReleaseAll(engine::Input& input) {
-    for (const app::KeyBinding* k : held)
-        for (const char* code : k->codes)
-            if (code) {
-                input.QueueKey(code, false);
-                Record("key up " + Recorder::Token(code), framesBegun);
-            }
+    for (const app::KeyBinding* k : held) ReleaseKey(*k, input, framesBegun);
     held.clear();
     LetGoOfTouches(input, framesBegun);
     mouseDx = mouseDy = wheel = 0;
@@ -109,12 +104,7 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 focusLost = true;
                 // Keys let go while the game waits would stay held in it.
-                for (const app::KeyBinding* k : held)
-                    for (const char* code : k->codes)
-                        if (code) {
-                            input.QueueKey(code, false);
-                            Record("key up " + Recorder::Token(code), frames);
-                        }
+                for (const app::KeyBinding* k : held) ReleaseKey(*k, input, frames);
                 held.clear();
                 LetGoOfTouches(input, frames);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
@@ -204,6 +194,13 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
     }
 }
 
+void SdlBackend::ReleaseKey(const app::KeyBinding& key, engine::Input& input, uint64_t frames) {
+    if (!key.game) return;
+    const std::string name(key.key->name);
+    input.QueueKey(name, false);
+    Record("key up " + Recorder::Token(name), frames);
+}
+
 void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
     if (e.repeat) return;
     const app::KeyBinding* key = app::FindKey(SDL_GetKeyName(e.keysym.sym));
@@ -213,11 +210,11 @@ void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
     uint64_t frames = inputSlot;
     bool down = e.type == SDL_KEYDOWN;
     if (down ? !held.insert(key).second : held.erase(key) == 0) return;
-    for (const char* code : key->codes)
-        if (code) {
-            input.QueueKey(code, down);
-            Record(std::string("key ") + (down ? "down " : "up ") + Recorder::Token(code), frames);
-        }
+    if (key->game) {
+        const std::string name(key->key->name);
+        input.QueueKey(name, down);
+        Record(std::string("key ") + (down ? "down " : "up ") + Recorder::Token(name), frames);
+    }
     if (!down) return;
     switch (key->action) {
         case app::WindowAction::None: TapButton(*key, input); break;

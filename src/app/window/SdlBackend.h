@@ -6,8 +6,9 @@
 // Input, as the runner's commands give it (and as a recording writes it):
 //  - A left click is `click X Y` in reference-screen coordinates, hit-tested in the frame's input
 //    step; a click on a link of a rich-text label (topmost there) taps the link instead.
-//  - Keys follow the key map (app/KeyMap.h): key codes held, axes driven, buttons tapped (a tap is a
-//    click at the centre of the named button as it is on screen).
+//  - Keys follow the key map (app/KeyMap.h): keys held for the game (one key, by its name, which
+//    its code reads too), axes driven, buttons tapped (a tap is a click at the centre of the named
+//    button as it is on screen).
 //  - Mouse motion drives "Mouse X"/"Mouse Y" while the right button is held; the wheel drives
 //    "Mouse ScrollWheel" for one frame. Mouse buttons are 0 left, 1 right, 2 middle.
 //  - Fingers are touches (ids from 0, in the order they came down); a finger lifted near where it
@@ -104,6 +105,8 @@ class SdlBackend final : public engine::Backend {
    private:
     void Handle(const SDL_Event& e, engine::Input& input);
     void Key(const SDL_KeyboardEvent& e, engine::Input& input);
+    // Lets go of a held key in the game's input, recorded at that frame.
+    void ReleaseKey(const app::KeyBinding& key, engine::Input& input, uint64_t frames);
     void Click(float x, float y, engine::Input& input);
     void TapButton(const app::KeyBinding& key, engine::Input& input);
     bool TapNamed(const char* name, engine::Input& input);

@@ -1,6 +1,9 @@
 #include "platform/engine/Input.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "platform/engine/KeyCodes.h"
 
 namespace engine {
 
@@ -9,9 +12,16 @@ float Input::GetAxis(const std::string& name) const {
     return it == axes.end() ? 0.0f : it->second;
 }
 
-void Input::QueueKey(const std::string& code, bool isDown) { pendingKeys.push_back({code, isDown, 0}); }
+int Input::Code(std::string_view key) {
+    const KeyIdentity* k = FindKeyIdentity(key);
+    if (!k) throw std::invalid_argument(UnknownKeyMessage(key));
+    return k->code;
+}
 
-void Input::QueueKeyPress(const std::string& code) {
+void Input::QueueKey(std::string_view key, bool isDown) { pendingKeys.push_back({Code(key), isDown, 0}); }
+
+void Input::QueueKeyPress(std::string_view key) {
+    int code = Code(key);
     pendingKeys.push_back({code, true, 0});
     pendingKeys.push_back({code, false, 1});
 }

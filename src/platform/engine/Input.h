@@ -3,13 +3,14 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/Math.h"
 
 namespace engine {
 
-// A phone's back key, key code 27, is read under the name of the key it is on a desktop.
+// A phone's back key, key code 27, is the desktop's Escape; either spelling reads it.
 inline constexpr const char* kBackKey = "Escape";
 
 enum class TouchPhase { Began, Moved, Stationary, Ended };
@@ -27,11 +28,13 @@ struct ClickEvent {
 
 // Keys, axes, touches and mouse buttons as the current frame reads them. A backend (the script
 // runner, later the window) queues changes between frames; BeginFrame applies them.
+// A key is named by its name or its code (KeyCodes.h), and both name the same key; a spelling that
+// names no key throws std::invalid_argument, so a misspelt key is an error, not a key never pressed.
 class Input {
    public:
-    bool GetKey(const std::string& code) const { return held.count(code) > 0; }
-    bool GetKeyDown(const std::string& code) const { return down.count(code) > 0; }
-    bool GetKeyUp(const std::string& code) const { return up.count(code) > 0; }
+    bool GetKey(std::string_view key) const { return held.count(Code(key)) > 0; }
+    bool GetKeyDown(std::string_view key) const { return down.count(Code(key)) > 0; }
+    bool GetKeyUp(std::string_view key) const { return up.count(Code(key)) > 0; }
     float GetAxis(const std::string& name) const;
     const std::vector<Touch>& Touches() const { return touches; }
     bool GetMouseButton(int button) const { return mouseHeld.count(button) > 0; }
@@ -41,8 +44,8 @@ class Input {
     const std::vector<ClickEvent>& Clicks() const { return clicks; }
 
     // Queued from outside, read from the next frame on.
-    void QueueKey(const std::string& code, bool isDown);
-    void QueueKeyPress(const std::string& code);
+    void QueueKey(std::string_view key, bool isDown);
+    void QueueKeyPress(std::string_view key);
     void SetAxis(const std::string& name, float value) { pendingAxes[name] = value; }
     void QueueTouch(TouchPhase phase, float x, float y, int id);
     void QueueMouse(int button, bool isDown);
@@ -56,12 +59,14 @@ class Input {
     void SetAxisNow(const std::string& name, float value) { axes[name] = value; }
 
    private:
+    static int Code(std::string_view key);
+
     struct KeyEvent {
-        std::string code;
+        int code;
         bool isDown;
         int delayFrames;
     };
-    std::set<std::string> held, down, up;
+    std::set<int> held, down, up;
     std::vector<KeyEvent> pendingKeys;
     std::map<std::string, float> axes, pendingAxes;
     std::vector<Touch> touches, pendingTouches;

@@ -145,9 +145,8 @@ TEST_F(PlayTest, ARecordedSessionReplaysHeadlessToTheSameState) {
     std::vector<std::string> lines = Lines(recorded);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], "# steeldune run --seed 7 --scene Mission --data EMPTY --script FILE");
-    for (const char* expected :
-         {"pref set LevelNo 1", "pref setf Volume 0.25", "key down W", "key down 119", "axis Vertical 1", "key up W",
-          "axis Vertical 0", "click 1190 660", "move Tank 1 0 2", "print pos Tank"})
+    for (const char* expected : {"pref set LevelNo 1", "pref setf Volume 0.25", "key down W", "axis Vertical 1",
+                                 "key up W", "axis Vertical 0", "click 1190 660", "move Tank 1 0 2", "print pos Tank"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " in\n" << recorded;
     EXPECT_EQ(recorded.find("screenshot"), std::string::npos) << "a screenshot is not part of the session";
     EXPECT_EQ(recorded.find("wait"), std::string::npos) << "waits become the frames they ran";
@@ -283,20 +282,25 @@ TEST_F(PlayTest, BadInputIsAClearErrorAndNoWindow) {
         EXPECT_FALSE(window::ParseSize(bad, w, h)) << bad;
 }
 
-// Every row of the key map names a key SDL knows, and README's key table shows the map.
+// Every row of the key map names a key SDL knows by the engine's name for it, every key the
+// engine knows has its row, and README's key table shows the map.
 TEST(KeyMapTest, EveryKeyIsAnSdlKeyAndTheReadmeShowsTheMap) {
     std::string expected;
     for (const app::KeyBinding& k : app::KeyMap()) {
-        EXPECT_NE(SDL_GetKeyFromName(k.key), SDLK_UNKNOWN) << k.key;
-        EXPECT_EQ(app::FindKey(k.key), &k) << k.key << " has one row";
-        expected += std::string("| ") + k.key + " | " + k.help + " |\n";
+        const std::string name(k.key->name);
+        EXPECT_NE(SDL_GetKeyFromName(name.c_str()), SDLK_UNKNOWN) << name;
+        EXPECT_EQ(app::FindKey(name), &k) << name << " has one row";
+        expected +=
+            "| " + name + " | " + std::to_string(k.key->code) + " | " + app::Readers(k) + " | " + k.help + " |\n";
     }
+    for (const engine::KeyIdentity& id : engine::kKeyIdentities)
+        EXPECT_NE(app::FindKey(id.name), nullptr) << id.name << " has a row in the key map";
     std::ifstream in(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "README.md");
     std::string line, rows;
     bool inTable = false;
     while (std::getline(in, line)) {
         if (!inTable) {
-            inTable = line == "| key | what it does |";
+            inTable = line == "| key | code | read by | what it does |";
             if (inTable) std::getline(in, line);
             continue;
         }
@@ -306,6 +310,10 @@ TEST(KeyMapTest, EveryKeyIsAnSdlKeyAndTheReadmeShowsTheMap) {
     EXPECT_EQ(rows, expected) << "README.md's key table should read:\n" << expected;
     EXPECT_EQ(app::FindKey("Q")->axis, std::string("Mouse X"));
     EXPECT_EQ(app::FindKey("K"), nullptr);
+    EXPECT_EQ(app::Readers(*app::FindKey("W")), "game, axis");
+    EXPECT_EQ(app::Readers(*app::FindKey("Tab")), "game, tap");
+    EXPECT_EQ(app::Readers(*app::FindKey("Escape")), "game");
+    EXPECT_EQ(app::Readers(*app::FindKey("F9")), "window");
 }
 
 TEST(RecorderTest, TokensReadBackAsTheyWere) {

@@ -80,8 +80,8 @@ class SdlBackendTest : public windowtest::WindowFixture {
     window::Recorder recorder{1, "Mission"};
 };
 
-// A held key is the key codes the game reads and the axis it drives; focus lost lets go of it and
-// pauses the window until focus comes back; a script run is never paused.
+// A held key is one key the game reads by its name or its code, and the axis it drives; focus lost
+// lets go of it and pauses the window until focus comes back; a script run is never paused.
 TEST_F(SdlBackendTest, KeysDriveTheGameAndFocusLostPausesAndLetsGo) {
     BootWithButton();
     PushKey(SDLK_w, true);
@@ -106,8 +106,9 @@ TEST_F(SdlBackendTest, KeysDriveTheGameAndFocusLostPausesAndLetsGo) {
     eng->Frame();
     EXPECT_TRUE(eng->app.QuitRequested()) << "closing the window quits as Application.Quit does";
     std::string text = recorder.Text();
-    for (const char* line : {"key down W\n", "key down 119\n", "axis Vertical 1\n", "key up W\n", "axis Vertical 0\n"})
+    for (const char* line : {"key down W\n", "axis Vertical 1\n", "key up W\n", "axis Vertical 0\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    EXPECT_EQ(text.find("119"), std::string::npos) << "the key is recorded once, by its name:\n" << text;
 }
 
 // Fingers are touches with ids from 0; a finger lifted where it came down taps, one dragged away does not.

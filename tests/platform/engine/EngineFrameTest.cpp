@@ -11,7 +11,7 @@ namespace {
 
 using Logs = std::vector<std::string>;
 
-std::string KeyState(const engine::Component& c) { return c.GetInput().GetKey("space") ? "down" : "up"; }
+std::string KeyState(const engine::Component& c) { return c.GetInput().GetKey("Space") ? "down" : "up"; }
 
 // Drives one of each kind of work through the first frame.
 class FrameDriver : public engine::Component {
@@ -83,13 +83,13 @@ class FrameLate : public engine::Component {
     void Start() override { Log("Late.Start key=" + KeyState(*this)); }
 };
 
-// A backend that says when the frame calls it; its device holds space down.
+// A backend that says when the frame calls it; its device holds Space down.
 class RecordingBackend : public engine::Backend {
    public:
     explicit RecordingBackend(std::function<void(const std::string&)> note) : note(std::move(note)) {}
     void PollInput(engine::Input& input) override {
         note("PollInput");
-        if (!polled) input.QueueKey("space", true);
+        if (!polled) input.QueueKey("Space", true);
         polled = true;
     }
     void Draw(const engine::Engine&) override { note("Draw"); }
