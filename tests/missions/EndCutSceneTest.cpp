@@ -86,7 +86,8 @@ TEST_F(EndCutSceneTest, TheNextLevelPlaysNoHintsAfterTheyWereCompleted) {
     run.Engine().Frames(120);
     run.Tap(kChange);
     run.Controller().LevWin();
-    run.Tap("Canvas/Panels/Success/NextBtn");
+    adcontrols::Close();  // the end-of-level interstitial
+    ASSERT_TRUE(run.Tap("Canvas/Panels/Success/NextBtn"));
     ASSERT_GT(run.FramesUntil([&] { return run.Active("Levels/Level 3"); }, 1200), 0);
     run.Engine().Frames(600);
     EXPECT_FALSE(AnyHint());

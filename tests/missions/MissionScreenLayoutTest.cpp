@@ -151,6 +151,7 @@ TEST(MissionScreenTapTest, EveryShownControlTakesTapsInEveryStateOfALevel) {
     ASSERT_TRUE(run.Tap("Canvas/Dashboard/Controls/UnzoomBtn"));
     EXPECT_FALSE(run.Active("Canvas/Scope"));
     ASSERT_TRUE(run.Tap("Canvas/Dashboard/PauseBtn"));
+    adcontrols::Close();  // the pause's interstitial
     ExpectShownControlsTakeTaps(run, "paused", {"Canvas/Panels/Pause"});
     ASSERT_TRUE(run.Tap("Canvas/Panels/Pause/ResumeBtn"));
     run.Controller().LevWin();

@@ -152,10 +152,12 @@ TEST_F(TimeControllerTest, ResumedWhileTheExtraTimeOfferIsOpenTheLevelHoldsAtThe
     ASSERT_TRUE(offer.ActiveSelf());
     ASSERT_TRUE(TimeController::isTimeOver);
 
-    // Paused and resumed behind the offer (the pause's interstitial plays out in between).
-    ASSERT_TRUE(run.Tap("Canvas/Dashboard/PauseBtn"));
+    // The offer covers the pause button; pressed all the same (as a stale press could), and resumed
+    // behind the offer once the pause's interstitial has played out.
+    ASSERT_FALSE(run.Tap("Canvas/Dashboard/PauseBtn"));
+    ASSERT_TRUE(run.At("Canvas/Dashboard/PauseBtn").GetComponent<engine::Button>()->Press());
     run.Engine().Frames(310);
-    ASSERT_TRUE(run.Tap("Canvas/Panels/Pause/ResumeBtn"));
+    ASSERT_TRUE(run.At("Canvas/Panels/Pause/ResumeBtn").GetComponent<engine::Button>()->Press());
     const float left = TimeController::timeToCompleteLevel;
     run.Engine().Frames(300);
     EXPECT_EQ(run.TimeScale(), 0.0f) << "the time is up: the level must not run on";

@@ -12,6 +12,7 @@
 #include "game/GameTypes.h"
 #include "missions/GamePlayController.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Layout.h"
 #include "platform/engine/Widgets.h"
 #include "platform/sdk/AdControls.h"
 #include "platform/store/PrefStore.h"
@@ -56,14 +57,17 @@ class GameRun {
     }
     bool Active(const std::string& path) const { return At(path).ActiveSelf(); }
 
-    // Presses the button there as the runner's tap does: a scene load it asks for completes at once.
-    // False when the press did nothing (inactive, not interactable).
+    // Presses the button there as the runner's tap does: a finger at the centre of its rect in the
+    // next frame, which runs. False, with nothing run, when a finger could not press it there
+    // (inactive, not interactable, off screen or covered).
     bool Tap(const std::string& path) {
-        engine::Button* button = At(path).GetComponent<engine::Button>();
-        if (!button) throw std::invalid_argument(path + ": no Button");
-        bool pressed = button->Press();
-        engine->CompletePendingLoad();
-        return pressed;
+        engine::Node& node = At(path);
+        if (!node.GetComponent<engine::Button>()) throw std::invalid_argument(path + ": no Button");
+        engine::TapTarget target = engine->ui.TapTargetOf(*engine, node);
+        if (!target) return false;
+        engine->input.QueueClick(target.x, target.y);
+        engine->Frame();
+        return true;
     }
     // Runs frames until done() holds, at most limit of them; the number run, or -1 if it never held.
     template <class Done>
