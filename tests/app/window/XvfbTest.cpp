@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 
 #include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
+#include "platform/engine/Reflection.h"
 #include "platform/engine/Widgets.h"
 #include "platform/store/PrefStore.h"
 #include "tests/app/RunHarness.h"
@@ -204,6 +206,7 @@ std::map<std::string, std::pair<float, float>> ButtonCentres(const std::string& 
     auto node = [&](const std::string& path) {
         std::vector<engine::Node*> roots;
         for (const auto& r : eng.Roots()) roots.push_back(r.get());
+        for (const auto& r : eng.Survivors()) roots.push_back(r.get());
         engine::Node* n = engine::FindPath(roots, path);
         if (!n) throw std::runtime_error("no " + path + " in " + scene);
         return n;
@@ -267,6 +270,53 @@ TEST_F(XvfbTest, ThePauseButtonPausesAndResumeResumesUnderRealClicks) {
     ASSERT_TRUE(WaitFor(*game, "[log] didCloseInterstitial: Home Screen", deadline)) << game->all;
     Click(at[resume].first, at[resume].second);
     EXPECT_TRUE(WaitFor(*game, "[timescale] 1", deadline)) << "resume did not resume:\n" << game->all;
+}
+
+// Base mission 1 with a time limit of 4 seconds runs out of time with a video ready: the offer is
+// drawn over the mission, and a real click on its watch button plays the video and gives the 30
+// seconds more.
+TEST_F(XvfbTest, TheWatchButtonOfATimeOutOfferGivesThirtySecondsMore) {
+    const std::filesystem::path scenes = dir.path / "scenes";
+    std::filesystem::copy(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes", scenes);
+    std::ifstream in(scenes / "DeserScene1.json");
+    engine::json mission = engine::json::parse(in);
+    in.close();
+    bool limited = false;
+    for (engine::json& node : mission["nodes"])
+        if (node.contains("components"))
+            for (engine::json& c : node["components"])
+                if (c["type"] == "TimeController") {
+                    c["Given_Time"] = {4, 4, 4, 4, 4};
+                    limited = true;
+                }
+    ASSERT_TRUE(limited) << "no TimeController in DeserScene1.json";
+    dir.Write("scenes/DeserScene1.json", mission.dump());
+
+    const std::string watch = "RewardedVideo/RewardedPanel/WatchVideoBtn";
+    auto at = ButtonCentres("Main_Menu", {}, {}, {watch});
+    std::string script =
+        "pref set SelectedBaseMission 0\npref set OpenedMission 0\npref set GP_Tutorial 1\nwait 1.5\n"
+        "tap Canvas/Briefing/OkBtn\nprint scene\n";
+    for (int i = 0; i < 400; ++i)
+        script += "wait 0.1\nprint timescale\nprint static TimeController.timeToCompleteLevel\n";
+    auto game = Play(scenes, "DeserScene 1", script);
+    auto deadline = Clock::now() + std::chrono::seconds(60);
+    ASSERT_TRUE(WaitFor(*game, "[current] DeserScene 1", deadline)) << "the game did not start:\n" << game->all;
+    ASSERT_TRUE(Saw(*game, "[timescale] 0", deadline)) << "the time-out did not pause:\n" << game->all;
+    ASSERT_TRUE(Saw(*game, "[sdk] AdSdk rewarded#2 IsLoaded -> true", deadline)) << game->all;
+
+    Click(at[watch].first, at[watch].second);
+    ASSERT_TRUE(WaitFor(*game, "[sdk] AdSdk rewarded#2 Show", deadline)) << "the watch button was not pressed:\n"
+                                                                         << game->all;
+    ASSERT_TRUE(WaitFor(*game, "[log] time reward", deadline)) << game->all;
+    EXPECT_TRUE(WaitFor(*game, "[timescale] 1", deadline)) << "play did not go on:\n" << game->all;
+    std::optional<std::string> left;
+    while ((left = game->Line(deadline)) && left->rfind("[static] TimeController.timeToCompleteLevel=", 0) != 0) {
+    }
+    ASSERT_TRUE(left.has_value()) << game->all;
+    float seconds = std::stof(left->substr(left->find('=') + 1));
+    EXPECT_GT(seconds, 28.0f) << *left;
+    EXPECT_LE(seconds, 30.0f) << *left;
 }
 
 }  // namespace
