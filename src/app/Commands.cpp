@@ -562,8 +562,9 @@ constexpr CommandRow kCommands[] = {
     {"expect", "nolog", "\"TEXT\"", ParseCount<1>, RunExpectNoLine<true>, "`expect noline \"[log] TEXT\"`"},
     {"ads", "fill", "KIND on|off", ParseAdsFill, RunAdsFill,
      "later loads of KIND (banner, rectangle, interstitial, rewarded, native, location) succeed after the delay, "
-     "or fail with \"No fill\" (NoAdFound for location); decided when a load completes. At start every kind "
-     "fills but rewarded videos"},
+     "or fail with \"No fill\" (NoAdFound for location); decided when a load completes. At start each kind "
+     "fills as the boot scene's stand-in says (`AdSdk.fills`; in the game's, every kind, rewarded videos "
+     "included)"},
     {"ads", "rewarded", "ready|none", ParseAdsRewarded, RunAdsRewarded,
      "ready: fill on for rewarded videos, and the current one is loaded at once (its loaded event comes in the "
      "next SDK step); none: fill off, and a loaded one is dropped"},
