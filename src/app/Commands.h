@@ -1,7 +1,8 @@
 #pragma once
 
-// The runner's commands, one row each. A new command is a new row, with its parse and run functions
-// beside the table in Commands.cpp; the parser finds the row of each line and the runner runs it.
+// The runner's commands, one row each. A new command is a new row of the table in Commands.cpp,
+// with its parse and run functions in its group's file (CommandsExpect.cpp, CommandsActions.cpp, ...,
+// declared in CommandsParts.h); the parser finds the row of each line and the runner runs it.
 
 #include <span>
 #include <string>
