@@ -1,7 +1,7 @@
 #pragma once
 
 // What a running script has at hand: the engine, the output so far and the state of the expects.
-// The commands' run functions (Commands.cpp) act through it.
+// The commands' run functions (Commands*.cpp) act through it.
 
 #include <ostream>
 #include <string>
