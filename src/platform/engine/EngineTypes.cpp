@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layout.h"
@@ -88,6 +90,28 @@ void AudioListener::Describe(ClassBuilder<AudioListener>&) {}
 
 void MeshRenderer::Describe(ClassBuilder<MeshRenderer>& c) {
     c.Configured("mesh", &MeshRenderer::mesh).Configured("material", &MeshRenderer::material);
+}
+
+void Camera::Describe(ClassBuilder<Camera>& c) {
+    c.Configured("fieldOfView", &Camera::fieldOfView)
+        .Configured("nearClip", &Camera::nearClip)
+        .Configured("farClip", &Camera::farClip);
+}
+
+Camera* Camera::Main(const Engine& engine) {
+    Camera* first = nullptr;
+    Camera* tagged = nullptr;
+    std::function<void(Node&)> visit = [&](Node& n) {
+        if (tagged || !n.ActiveSelf() || n.IsDestroyed()) return;
+        if (auto* c = n.GetComponent<Camera>(); c && c->IsEnabled()) {
+            if (n.Tag() == "MainCamera") tagged = c;
+            if (!first) first = c;
+        }
+        for (const auto& child : n.Children()) visit(*child);
+    };
+    for (const auto* list : {&engine.Roots(), &engine.Survivors()})
+        for (const auto& root : *list) visit(*root);
+    return tagged ? tagged : first;
 }
 
 Material& MeshRenderer::OwnMaterial() {
@@ -191,6 +215,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<AudioSource>("AudioSource");
     r.Register<AudioListener>("AudioListener");
     r.Register<MeshRenderer>("MeshRenderer");
+    r.Register<Camera>("Camera");
     r.Register<Animator>("Animator");
     r.Register<ParticleSystem>("ParticleSystem");
     r.Register<NavAgent>("NavAgent");

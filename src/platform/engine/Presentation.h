@@ -40,6 +40,19 @@ class MeshRenderer : public Component {
     std::unique_ptr<Material> own;
 };
 
+// What a scene is seen through: a perspective view from its node, looking along the node's forward
+// (+z) axis. The enabled camera of an active node tagged "MainCamera" is the scene's main camera;
+// without one, the first enabled camera of an active node in tree order.
+class Camera : public Component {
+   public:
+    static void Describe(ClassBuilder<Camera>& c);
+    float fieldOfView = 60;  // vertical, in degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    // The scene's main camera, or none.
+    static Camera* Main(const Engine& engine);
+};
+
 // Switches every renderer of the node and of all its children, inactive ones too, on or off.
 void SetRenderersEnabled(Node& node, bool enabled);
 

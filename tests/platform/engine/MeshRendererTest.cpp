@@ -91,3 +91,27 @@ TEST_F(MeshRendererTest, AnOwnCopyFollowsAMaterialPutOnTheRendererAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class CameraTest : public enginetest::EngineFixture {};
+
+TEST_F(CameraTest, TheMainCameraIsTheTaggedOneElseTheFirstShown) {
+    AddScene("Main", R"({"nodes": [
+        {"name": "Off", "active": false, "tag": "MainCamera", "components": [{"type": "Camera"}]},
+        {"name": "Overview", "components": [{"type": "Camera", "fieldOfView": 40}]},
+        {"name": "Rig", "children": [{"name": "Chase", "tag": "MainCamera", "components": [{"type": "Camera"}]}]}
+    ]})");
+    Boot();
+    engine::Node& chase = NodeAt("Rig/Chase");
+    ASSERT_NE(engine::Camera::Main(*eng), nullptr);
+    EXPECT_EQ(&engine::Camera::Main(*eng)->GetNode(), &chase);
+    chase.SetActive(false);
+    ASSERT_NE(engine::Camera::Main(*eng), nullptr);
+    EXPECT_EQ(&engine::Camera::Main(*eng)->GetNode(), &NodeAt("Overview"));
+    EXPECT_EQ(engine::Camera::Main(*eng)->fieldOfView, 40);
+    NodeAt("Overview").GetComponent<engine::Camera>()->SetEnabled(false);
+    EXPECT_EQ(engine::Camera::Main(*eng), nullptr);
+}
+
+}  // namespace
