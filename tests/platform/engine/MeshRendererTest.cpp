@@ -103,7 +103,7 @@ TEST_F(CameraTest, TheMainCameraIsTheTaggedOneElseTheFirstShown) {
         {"name": "Rig", "children": [{"name": "Chase", "tag": "MainCamera", "components": [{"type": "Camera"}]}]}
     ]})");
     Boot();
-    engine::Node& chase = NodeAt("Rig/Chase");
+    engine::Node& chase = NodeAt("Chase");
     ASSERT_NE(engine::Camera::Main(*eng), nullptr);
     EXPECT_EQ(&engine::Camera::Main(*eng)->GetNode(), &chase);
     chase.SetActive(false);
