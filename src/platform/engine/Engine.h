@@ -104,6 +104,8 @@ class Engine {
     Application app;
     store::PrefStore& Prefs() const;
     const SceneLibrary& Library() const { return *options.scenes; }
+    // The seed the run was started with.
+    uint64_t Seed() const { return options.seed; }
     TypeRegistry& Types() const { return TypeRegistry::Global(); }
     const std::vector<Component*>& UpdateList() const { return updates; }
 
