@@ -11,6 +11,7 @@
 #include "app/Bot.h"
 #include "app/Commands.h"
 #include "app/Format.h"
+#include "app/FreeCamera.h"
 #include "app/GameFiles.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
@@ -269,6 +270,8 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             backend.Attach(eng);
             PlayHost host(eng, backend, recorder.get(), source, stats, err);
             backend.onBot = [&] { host.ToggleBot(); };
+            app::FreeCamera freeCamera;
+            backend.onFreeCamera = [&] { err << freeCamera.Toggle(eng) << '\n'; };
             app::Runner runner(eng, script, output);
             runner.host = &host;
             bool going = runner.Run(0, script.topPrefs);

@@ -92,6 +92,11 @@ void Node::LookAt(Vec3 worldPoint) {
     SetWorldRotation(Quat::LookRotation(dir));
 }
 
+void Node::Translate(Vec3 ownOffset) { SetWorldPosition(WorldPosition() + WorldRotation().Rotate(ownOffset)); }
+
+// Normalised each time, so a wheel turned every frame keeps a unit rotation.
+void Node::Rotate(Vec3 ownDegrees) { localRotation = (localRotation * Quat::FromEuler(ownDegrees)).Unit(); }
+
 void Node::Destroy(double delaySeconds) {
     if (destroyed) return;
     if (delaySeconds > 0)

@@ -78,6 +78,10 @@ class Node : public Object {
     void SetWorldPosition(Vec3 p);
     void SetWorldRotation(Quat q);
     void LookAt(Vec3 worldPoint);
+    // Moves by an offset given in the node's own axes (world units along them).
+    void Translate(Vec3 ownOffset);
+    // Turns by Euler angles in degrees about the node's own axes, as Quat::FromEuler orders them.
+    void Rotate(Vec3 ownDegrees);
     Vec3 Forward() const { return WorldRotation().Rotate({0, 0, 1}); }
 
     // Destroyed at the end of the frame (or after a delay of scaled time); references read
