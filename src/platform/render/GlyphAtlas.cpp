@@ -126,10 +126,11 @@ void LayOut(const GlyphAtlas& atlas, std::string_view text, float fontSize, cons
             i += 7;
             continue;
         }
+        size_t source = i;
         char32_t c = Decode(text, i);
         if (c == '\r') continue;
         if (c == '\t') c = ' ';
-        TextLayout::Placed p{nullptr, 0, 0, link, c == ' ', c == '\n'};
+        TextLayout::Placed p{nullptr, uint32_t(source), 0, 0, link, c == ' ', c == '\n'};
         if (!p.newline) {
             p.glyph = atlas.Find(c);
             if (!p.glyph) p.glyph = &atlas.Fallback();
@@ -200,7 +201,9 @@ void LayOut(const GlyphAtlas& atlas, std::string_view text, float fontSize, cons
                 out.glyphs.push_back({{x + g.left * scale, baseline + g.top * scale, x + (g.left + g.width) * scale,
                                        baseline + (g.top + g.height) * scale},
                                       g.uv,
-                                      p.link});
+                                      p.link,
+                                      l,
+                                      p.source});
             if (p.link < 0) {
                 runLink = -1;
                 continue;

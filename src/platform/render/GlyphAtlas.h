@@ -75,6 +75,8 @@ struct TextLayout {
         engine::UiRect rect;  // in the box's pixels
         engine::UiRect uv;
         int link = -1;  // the link it belongs to, an index into links
+        int line = 0;
+        uint32_t source = 0;  // the byte of the text its character starts at
     };
     struct Link {
         std::string_view name;  // a view of the text laid out
@@ -94,6 +96,7 @@ struct TextLayout {
     // Scratch the layout reuses, so a layout into the same TextLayout allocates nothing once warm.
     struct Placed {
         const Glyph* glyph;
+        uint32_t source;
         float x;  // pen position on its line, in box pixels from the line's start
         float advance;
         int link;
