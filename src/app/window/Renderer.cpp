@@ -27,6 +27,8 @@ constexpr int kEllipseSegments = 24;
 constexpr float kMinHalfDepth = 2.5f;
 constexpr float kDefaultHalfDepth = 25;
 constexpr int kMaxPixelSize = 256;
+// Rich-text labels have no size of their own.
+constexpr int kLinkFontSize = 24;
 
 uint8_t Byte(float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
@@ -380,8 +382,27 @@ void Renderer::DrawItem(const engine::UiItem& item, const SDL_FRect& rect, float
     if (!drawText) return;
     if (auto* label = Enabled<engine::Text>(node))
         DrawLabel(label->text, label->fontSize, label->color, item.alpha, int(label->alignment), rect, scale);
-    if (auto* link = Enabled<engine::LinkText>(node))
-        DrawLabel(StripLinks(link->text), 24, Color{}, item.alpha, int(engine::TextAnchor::MiddleCenter), rect, scale);
+    if (auto* link = Enabled<engine::LinkText>(node)) DrawLinkText(*link, item, rect, scale);
+}
+
+// Line by line where the glyph layout breaks it, so each link shows where the hit test finds it.
+void Renderer::DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const SDL_FRect& rect,
+                            float scale) {
+    const std::string& all = link.text;
+    render::LayOut(render::GlyphAtlas::Default(), all, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter,
+                   linkLayout);
+    const auto& placed = linkLayout.placed;
+    // Each line centred in a rect so wide that the label cache never wraps it again.
+    const float wide = 65536;
+    for (int l = 0; l < linkLayout.lines; ++l) {
+        const render::TextLayout::Line& line = linkLayout.lineList[size_t(l)];
+        if (line.begin == line.end) continue;
+        size_t begin = placed[line.begin].source, end = line.end < placed.size() ? placed[line.end].source : all.size();
+        float top = rect.y + (linkLayout.bounds.top + float(l) * linkLayout.lineHeight - item.rect.top) * scale;
+        SDL_FRect at{rect.x + rect.w / 2 - wide / 2, top, wide, linkLayout.lineHeight * scale};
+        DrawLabel(StripLinks(all.substr(begin, end - begin)), kLinkFontSize, Color{}, item.alpha,
+                  int(engine::TextAnchor::MiddleCenter), at, scale);
+    }
 }
 
 void Renderer::DrawImage(const engine::UiItem& item, const SDL_FRect& rect) {
@@ -547,43 +568,23 @@ void Renderer::DrawAds(const engine::Engine& engine, const View& view) {
 
 void Renderer::Links(const engine::Engine& engine, std::vector<LinkArea>& out) {
     out.clear();
-    View view = ViewOf(engine);
     engine.ui.Collect(engine, items);
-    std::vector<LinkSpan> spans;
     for (size_t i = 0; i < items.size(); ++i) {
         const engine::UiItem& item = items[i];
         auto* label = item.node->GetComponent<engine::LinkText>();
         if (!label || !label->IsEnabled() || item.canvas->worldSpace) continue;
-        spans.clear();
-        std::string shown = StripLinks(label->text, &spans);
-        if (spans.empty()) continue;
-        float scale = 1;
-        SDL_FRect rect = ItemRect(item, view, scale);
-        int pixelSize = std::clamp(int(std::lround(24 * scale)), 1, kMaxPixelSize);
-        int wrap = rect.w >= float(pixelSize) ? int(rect.w) : 0;
-        const TextCache::Label* l = text.Get(sdl, shown, pixelSize, wrap, TextCache::Align::Center);
-        if (!l) continue;
-        // Lines as drawn: one per newline, each centred in the label.
-        float top = rect.y + (rect.h - float(l->height)) / 2;
-        float lineHeight = float(text.LineHeight(pixelSize));
-        size_t lineStart = 0;
-        for (int line = 0; lineStart <= shown.size(); ++line) {
-            size_t lineEnd = shown.find('\n', lineStart);
-            if (lineEnd == std::string::npos) lineEnd = shown.size();
-            std::string_view lineText(shown.data() + lineStart, lineEnd - lineStart);
-            float left = rect.x + (rect.w - float(text.Width(lineText, pixelSize))) / 2;
-            for (const LinkSpan& span : spans) {
-                size_t b = std::max(span.begin, lineStart), e = std::min(span.end, lineEnd);
-                if (b >= e) continue;
-                float x0 = left + float(text.Width(lineText.substr(0, b - lineStart), pixelSize));
-                float x1 = left + float(text.Width(lineText.substr(0, e - lineStart), pixelSize));
-                float y0 = top + float(line) * lineHeight, y1 = y0 + lineHeight;
-                view.screen.ToCanvas(x0, y0);
-                view.screen.ToCanvas(x1, y1);
-                out.push_back({label, span.name, {x0, y0, x1, y1}, i});
-            }
-            lineStart = lineEnd + 1;
-        }
+        // Laid out in the label's canvas pixels as DrawLinkText draws it, so a link's words are found
+        // on every line they wrap onto.
+        render::LayOut(render::GlyphAtlas::Default(), label->text, kLinkFontSize, item.rect,
+                       engine::TextAnchor::MiddleCenter, linkLayout);
+        engine::CanvasFit fit = engine::CanvasFit::Of(item.canvas->referenceSize, engine::kReferenceScreen);
+        for (const render::TextLayout::Link& link : linkLayout.links)
+            for (const UiRect& r : linkLayout.RectsOf(link))
+                out.push_back({label,
+                               std::string(link.name),
+                               {r.left * fit.scale + fit.offsetX, r.top * fit.scale + fit.offsetY,
+                                r.right * fit.scale + fit.offsetX, r.bottom * fit.scale + fit.offsetY},
+                               i});
     }
 }
 

@@ -29,6 +29,7 @@
 #include "app/window/Png.h"
 #include "app/window/TextCache.h"
 #include "platform/engine/Layout.h"
+#include "platform/render/GlyphAtlas.h"
 #include "platform/sdk/AdViews.h"
 
 namespace engine {
@@ -87,7 +88,8 @@ class Renderer {
     void Draw(const engine::Engine& engine);
     // The view of the output as it is now (its size read again).
     View ViewOf(const engine::Engine& engine) const;
-    // The links of the rich-text labels on screen now, in drawing order.
+    // The links of the rich-text labels on screen now, in drawing order, one area a line a link's
+    // words lie on, in reference-screen pixels.
     void Links(const engine::Engine& engine, std::vector<LinkArea>& out);
     // What the output shows now; false with the reason when it cannot be read.
     bool ReadPixels(Pixels& out, std::string& why);
@@ -116,6 +118,7 @@ class Renderer {
     void DrawUi(const engine::Engine& engine, const View& view);
     void DrawItem(const engine::UiItem& item, const SDL_FRect& rect, float scale);
     void DrawImage(const engine::UiItem& item, const SDL_FRect& rect);
+    void DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const SDL_FRect& rect, float scale);
     void DrawLabel(std::string_view text, int fontSize, const engine::Color& color, float alpha, int alignment,
                    const SDL_FRect& rect, float scale);
     void DrawMap(const engine::Engine& engine, const View& view, const MiniMapKit::MapController& map,
@@ -141,6 +144,7 @@ class Renderer {
     std::vector<const MiniMapKit::MapController*> maps;
     std::vector<engine::UiItem> items;
     std::vector<engine::OverlayPart> parts;
+    render::TextLayout linkLayout;
     AdViews ads;
     std::vector<AdView> adList;
     std::vector<SDL_Vertex> batch;
