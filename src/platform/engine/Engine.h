@@ -125,6 +125,20 @@ class Engine {
         }
         return false;
     }
+    // The same for a callback of a component: its type's name is looked up only when it threw.
+    template <class F>
+    bool Guard(const Component& c, std::string_view op, F&& fn) const noexcept {
+        const ClassInfo* info = c.classInfo;  // the class outlives the component, should fn free it
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            ReportFault(Component::TypeNameOf(info), op, e.what());
+        } catch (...) {
+            ReportFault(Component::TypeNameOf(info), op, "unknown exception");
+        }
+        return false;
+    }
     // Hands work from another thread to the next frame's SDK phase.
     void Post(std::string type, std::string op, std::function<void()> fn);
     // Work of an SDK stand-in (its clocks), run at every SDK phase before the handed-over work, also
