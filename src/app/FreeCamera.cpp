@@ -48,8 +48,8 @@ std::string FreeCamera::Toggle(engine::Engine& engine) {
         for (auto& f : followers)
             if (f) f->SetEnabled(true);
         followers.clear();
-        camera->localPosition = position;
-        camera->localRotation = rotation;
+        camera->SetLocalPosition(position);
+        camera->SetLocalRotation(rotation);
         camera = nullptr;
         return "window: the camera is back (F8 flies it again)";
     }
@@ -57,8 +57,8 @@ std::string FreeCamera::Toggle(engine::Engine& engine) {
     engine::Node* node = MainCameraNode(engine);
     camera = node;
     if (!node) return "window: no camera to fly";
-    position = node->localPosition;
-    rotation = node->localRotation;
+    position = node->LocalPosition();
+    rotation = node->LocalRotation();
     // The chase camera may sit on a rig above the camera itself, so the whole chain stops following.
     for (engine::Node* n = node; n; n = n->Parent())
         for (const auto& c : n->Components())

@@ -22,8 +22,8 @@ class CameraControllerTest : public SceneFixture {
     }
     engine::Node& Eye() { return At("Eye"); }
     void Reset() {
-        Eye().localPosition = {0, 1, 0};
-        Eye().localRotation = engine::Quat::FromEuler({0, 90, 0});
+        Eye().SetLocalPosition({0, 1, 0});
+        Eye().SetLocalRotation(engine::Quat::FromEuler({0, 90, 0}));
     }
 };
 
@@ -42,9 +42,9 @@ TEST_F(CameraControllerTest, SpaceRisesLeftShiftSinksAndBothTogetherCancel) {
         for (const auto& k : c.keys) eng->input.QueueKey(k, false);
         float dt = eng->clock.DeltaTime();
         ASSERT_GT(dt, 0);
-        EXPECT_NEAR(Eye().localPosition.y, 1 + c.up * 6 * dt, 1e-5);
-        EXPECT_NEAR(Eye().localPosition.x, 0, 1e-5);
-        EXPECT_NEAR(Eye().localPosition.z, 0, 1e-5);
+        EXPECT_NEAR(Eye().LocalPosition().y, 1 + c.up * 6 * dt, 1e-5);
+        EXPECT_NEAR(Eye().LocalPosition().x, 0, 1e-5);
+        EXPECT_NEAR(Eye().LocalPosition().z, 0, 1e-5);
         eng->Frame();
     }
 }
@@ -54,7 +54,7 @@ TEST_F(CameraControllerTest, MovesInItsOwnSpaceByTheAxes) {
     eng->input.SetAxis("Horizontal", -0.5f);
     eng->Frames(30);
     // Facing +x, forward is +x and right is -z; half a second at 6 a second.
-    engine::Vec3 p = Eye().localPosition;
+    engine::Vec3 p = Eye().LocalPosition();
     EXPECT_NEAR(p.x, 3, kEps);
     EXPECT_NEAR(p.z, 1.5f, kEps);
     EXPECT_NEAR(p.y, 1, kEps);
@@ -66,17 +66,17 @@ TEST_F(CameraControllerTest, LooksPerFrameEvenWithTimeStoppedAndNeverLeans) {
     eng->input.SetAxis("Mouse Y", -1);
     eng->input.SetAxis("Vertical", 1);
     eng->Frames(5);
-    engine::Vec3 angles = Eye().localRotation.ToEuler();
+    engine::Vec3 angles = Eye().LocalRotation().ToEuler();
     EXPECT_NEAR(angles.y, 90 + 5 * 6, 0.5f) << "yaw: 2 × 3 degrees a frame";
     EXPECT_NEAR(angles.x, 5 * 2, 0.5f) << "pitch: -(-1) × 2 degrees a frame";
     EXPECT_NEAR(angles.z, 0, kEps) << "a turn in its own space would lean it; the roll is taken out";
-    EXPECT_NEAR(Eye().localPosition.x, 0, kEps) << "moves stop with the time";
+    EXPECT_NEAR(Eye().LocalPosition().x, 0, kEps) << "moves stop with the time";
 }
 
 TEST_F(CameraControllerTest, ALeaningCameraIsStraightenedAtOnce) {
-    Eye().localRotation = engine::Quat::FromEuler({15, 40, 25});
+    Eye().SetLocalRotation(engine::Quat::FromEuler({15, 40, 25}));
     eng->Frame();
-    engine::Vec3 angles = Eye().localRotation.ToEuler();
+    engine::Vec3 angles = Eye().LocalRotation().ToEuler();
     EXPECT_NEAR(angles.x, 15, kEps);
     EXPECT_NEAR(angles.y, 40, kEps);
     EXPECT_NEAR(angles.z, 0, kEps);
@@ -92,8 +92,8 @@ TEST_F(CameraControllerTest, ANewControllerStandsStillUntilConfigured) {
     eng->input.SetAxis("Mouse X", 1);
     eng->input.QueueKey("Space", true);
     eng->Frames(3);
-    EXPECT_EQ(fresh.localPosition, (engine::Vec3{}));
-    EXPECT_NEAR(fresh.localRotation.ToEuler().y, 0, kEps);
+    EXPECT_EQ(fresh.LocalPosition(), (engine::Vec3{}));
+    EXPECT_NEAR(fresh.LocalRotation().ToEuler().y, 0, kEps);
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ class SimpleControlTest : public SceneFixture {
     void Hold(const std::vector<std::string>& keys, bool down) {
         for (const auto& k : keys) eng->input.QueueKey(k, down);
     }
-    float WheelTurn(const std::string& wheel) { return At("Tank/" + wheel).localRotation.ToEuler().x; }
+    float WheelTurn(const std::string& wheel) { return At("Tank/" + wheel).LocalRotation().ToEuler().x; }
     float Scroll(const std::string& track) {
         return At("Tank/" + track).GetComponent<engine::MeshRenderer>()->material->offsetY;
     }
-    float Yaw() { return At("Tank").localRotation.ToEuler().y; }
+    float Yaw() { return At("Tank").LocalRotation().ToEuler().y; }
 };
 
 struct KeysCase {
@@ -61,10 +61,10 @@ TEST_F(SimpleControlTest, EachHeldKeyAddsItsShareInOneFrame) {
         for (const auto& k : c.keys) label += " " + k;
         SCOPED_TRACE(label);
         engine::Node& tank = At("Tank");
-        tank.localPosition = {5, 0, 2};
-        tank.localRotation = engine::Quat::FromEuler({0, 90, 0});
+        tank.SetLocalPosition({5, 0, 2});
+        tank.SetLocalRotation(engine::Quat::FromEuler({0, 90, 0}));
         for (const char* w : {"WheelL0", "WheelL1", "WheelR0", "WheelR1"})
-            At(std::string("Tank/") + w).localRotation = {};
+            At(std::string("Tank/") + w).SetLocalRotation({});
         for (const char* t : {"LeftTrack", "RightTrack"})
             At(std::string("Tank/") + t).GetComponent<engine::MeshRenderer>()->OwnMaterial().offsetY = 0;
 
@@ -80,7 +80,7 @@ TEST_F(SimpleControlTest, EachHeldKeyAddsItsShareInOneFrame) {
         EXPECT_NEAR(Scroll("LeftTrack"), c.leftTrack * dt * 4, 1e-6);
         EXPECT_NEAR(Scroll("RightTrack"), c.rightTrack * dt * 4, 1e-6);
         // Facing +x, forward is +x.
-        engine::Vec3 p = tank.localPosition;
+        engine::Vec3 p = tank.LocalPosition();
         EXPECT_NEAR(p.x, 5 + c.forward * 0.5f, 1e-5);
         EXPECT_NEAR(p.y, 0, 1e-5);
         EXPECT_NEAR(p.z, 2, 1e-5);
@@ -95,7 +95,7 @@ TEST_F(SimpleControlTest, PausedTimeStopsOnlyTheTracks) {
     eng->Frames(3);
     EXPECT_NEAR(WheelTurn("WheelL0"), 9, 1e-3) << "wheels turn per frame";
     EXPECT_NEAR(WheelTurn("WheelR1"), -9, 1e-3);
-    EXPECT_NEAR(At("Tank").localPosition.x, 6.5f, 1e-5) << "the body moves per frame";
+    EXPECT_NEAR(At("Tank").LocalPosition().x, 6.5f, 1e-5) << "the body moves per frame";
     EXPECT_FLOAT_EQ(Scroll("LeftTrack"), 0) << "the scroll follows game time";
     EXPECT_FLOAT_EQ(Scroll("RightTrack"), 0);
 }
@@ -105,7 +105,7 @@ TEST_F(SimpleControlTest, TurnsAndScrollsAddUpOverASecond) {
     eng->Frames(60);
     EXPECT_NEAR(Scroll("LeftTrack"), 4, 1e-3) << "a second of 4 units per second";
     // 60 turns of 3 degrees make half a turn: the wheel's forward points back.
-    EXPECT_NEAR(engine::Dot(At("Tank/WheelL0").localRotation.Rotate({0, 0, 1}), {0, 0, -1}), 1, 1e-4);
+    EXPECT_NEAR(engine::Dot(At("Tank/WheelL0").LocalRotation().Rotate({0, 0, 1}), {0, 0, -1}), 1, 1e-4);
 }
 
 TEST_F(SimpleControlTest, ANewComponentHasItsDefaultsAndAModelWithoutTracksStillDrives) {
@@ -118,8 +118,8 @@ TEST_F(SimpleControlTest, ANewComponentHasItsDefaultsAndAModelWithoutTracksStill
     eng->input.QueueKey("119", true);
     eng->input.QueueKey("100", true);
     eng->Frame();
-    EXPECT_NEAR(bare.localPosition.z, 1, 1e-5);
-    EXPECT_NEAR(bare.localRotation.ToEuler().y, 1, 1e-3);
+    EXPECT_NEAR(bare.LocalPosition().z, 1, 1e-5);
+    EXPECT_NEAR(bare.LocalRotation().ToEuler().y, 1, 1e-3);
     EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 

@@ -109,7 +109,7 @@ void Node::LookAt(Vec3 worldPoint) {
 void Node::Translate(Vec3 ownOffset) { SetWorldPosition(WorldPosition() + WorldRotation().Rotate(ownOffset)); }
 
 // Normalised each time, so a wheel turned every frame keeps a unit rotation.
-void Node::Rotate(Vec3 ownDegrees) { localRotation = (localRotation * Quat::FromEuler(ownDegrees)).Unit(); }
+void Node::Rotate(Vec3 ownDegrees) { SetLocalRotation((localRotation * Quat::FromEuler(ownDegrees)).Unit()); }
 
 void Node::Destroy(double delaySeconds) {
     if (destroyed) return;

@@ -181,7 +181,7 @@ TEST_F(NodeMoveTest, TranslateAndRotateGoAlongTheNodesOwnAxes) {
     EXPECT_NEAR(angles.y, 120, 1e-3);
     EXPECT_NEAR(angles.z, 0, 1e-3);
     for (int i = 0; i < 10000; ++i) gun.Rotate({0.7f, 0, 0});
-    engine::Quat q = gun.localRotation;
+    engine::Quat q = gun.LocalRotation();
     EXPECT_NEAR(q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z, 1, 1e-5) << "many small turns keep a unit rotation";
 }
 
