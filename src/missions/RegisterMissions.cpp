@@ -65,11 +65,15 @@ void RegisterMissions(engine::TypeRegistry& registry) {
     registry.Register<CameraOrbit>("CameraOrbit");
     registry.Register<CameraController>("CameraController");
     // Outside "Mission" the map centres on the mission controller's tank.
-    MiniMapKit::MapController::DefaultPlayer = [] { return GamePlayController::Instance->Player; };
+    registry.Install("MiniMapKit::MapController.DefaultPlayer", [] {
+        MiniMapKit::MapController::DefaultPlayer = [] { return GamePlayController::Instance->Player; };
+    });
     // Units, bases and the player's tank stop the shot that hits them even where they carry only a
     // trigger, so one shot is never counted against two of them.
-    WeaponKit::Projectile::IsTarget = [](const engine::Node& node) {
-        return node.GetComponent<EnemyBlastEffect>() || node.GetComponent<Base>() ||
-               node.GetComponent<Vexa::PlayerController>();
-    };
+    registry.Install("WeaponKit::Projectile.IsTarget", [] {
+        WeaponKit::Projectile::IsTarget = [](const engine::Node& node) {
+            return node.GetComponent<EnemyBlastEffect>() || node.GetComponent<Base>() ||
+                   node.GetComponent<Vexa::PlayerController>();
+        };
+    });
 }

@@ -21,6 +21,7 @@ using windowtest::ImageOf;
 using windowtest::Pinned;
 
 // What the game reads of the keys and axes, each frame.
+// Named apart from the runner tests' probe: one registry holds both in a process.
 class InputProbe : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<InputProbe>&) {}
@@ -37,7 +38,7 @@ class InputProbe : public engine::Component {
 
 class SdlBackendTest : public windowtest::WindowFixture {
    protected:
-    SdlBackendTest() { engine::TypeRegistry::Global().Register<InputProbe>("InputProbe"); }
+    SdlBackendTest() { engine::TypeRegistry::Global().Register<InputProbe>("SdlInputProbe"); }
 
     void BootWithButton() {
         BootScene(
@@ -46,7 +47,7 @@ class SdlBackendTest : public windowtest::WindowFixture {
                     "Btn", "[0, 0, 200, 200]",
                     ImageOf("[1, 1, 1]") +
                         R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["Btn"]}]})") +
-                R"(, {"name": "Reader", "components": [{"type": "InputProbe"}]})"),
+                R"(, {"name": "Reader", "components": [{"type": "SdlInputProbe"}]})"),
             1280, 720);
         backendOwned->recorder = &recorder;
         TakeLogs();
