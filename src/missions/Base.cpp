@@ -21,7 +21,7 @@ void Base::Describe(engine::ClassBuilder<Base>& c) {
 }
 
 void Base::OnTriggerEnter(engine::Collider& other) {
-    if (HitHealthBar(*HealthBar, MaxHealth, other) && !isDead) Blast();
+    if (HitHealthBar(GetNode(), *HealthBar, MaxHealth, other) && !isDead) Blast();
 }
 
 void Base::Blast() {

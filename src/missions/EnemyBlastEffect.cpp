@@ -92,7 +92,7 @@ void EnemyBlastEffect::Update() {
 }
 
 void EnemyBlastEffect::OnTriggerEnter(engine::Collider& other) {
-    if (HitHealthBar(*HealthBar, MaxHealth, other) && !isDead) Blast();
+    if (HitHealthBar(GetNode(), *HealthBar, MaxHealth, other) && !isDead) Blast();
 }
 
 void EnemyBlastEffect::Blast() {

@@ -7,10 +7,14 @@
 #include "platform/engine/Widgets.h"
 #include "platform/kits/WeaponKit.h"
 
-// Applies the hit of whatever entered; true when it carried damage and left the bar empty.
-inline bool HitHealthBar(engine::Image& bar, float maxHealth, const engine::Collider& other) {
+// Applies the hit of whatever entered the unit; true when it carried damage and left the bar empty.
+// A hit that takes health off is heard on the unit.
+inline bool HitHealthBar(engine::Node& unit, engine::Image& bar, float maxHealth, const engine::Collider& other) {
     const auto* damage = other.GetNode().GetComponent<WeaponKit::Damage>();
     if (!damage) return false;
-    if (bar.fillAmount > 0) bar.fillAmount -= float(damage->damage) / maxHealth;
+    if (bar.fillAmount > 0) {
+        bar.fillAmount -= float(damage->damage) / maxHealth;
+        damage->PlayHit(unit);
+    }
     return bar.fillAmount <= 0;
 }

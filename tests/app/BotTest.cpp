@@ -345,8 +345,8 @@ TEST_F(BotTest, GoldenRun) {
     // the bot's play or of the game under it: look at the new run before pinning its figures.
     RunResult r = Play("autoplay 30\n");
     std::vector<std::string> lines = Lines(r.out);
-    EXPECT_EQ(ClearedFrame(lines), 691) << r.out;
-    EXPECT_EQ(Fnv1a(r.out), 650702527904974226u) << r.out;
+    EXPECT_EQ(ClearedFrame(lines), 730) << r.out;
+    EXPECT_EQ(Fnv1a(r.out), 4427881802124884888u) << r.out;
 }
 
 TEST_F(BotTest, RunsTheFramesAWaitRunsAndLetsGoOfTheSticks) {

@@ -119,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "DIR/build.json: /scenes/0: expected a scene file the system can open, found \"xxxxxxxxxx"},
         CheckCase{"FileOutsideTheFolder", R"({"scenes": [{"name": "A", "file": "../A.json"}]})", R"({"nodes": []})",
                   "DIR/build.json: /scenes/0: expected a file inside the scenes folder, found \"../A.json\""},
+        CheckCase{
+            "ShotSoundWithNothingToPlayOn", R"({"scenes": ["A"], "assets": {"clips": {"Shot": 0.3}}})",
+            R"({"nodes": [{"name": "Gun", "components": [{"type": "WeaponKit::GunLauncher", "shotSound": "Shot"}]}]})",
+            "DIR/A.json: /nodes/0/components/0: expected an AudioSource on the launcher's node or a node above "
+            "it, found none: its shotSound \"Shot\" has nothing to play on\n"},
         CheckCase{"TemplateCycle", kBuild,
                   R"({"nodes": [{"template": "P"}], "templates": {"P": {"name": "P", "children": [{"template": "Q"}]},
                       "Q": {"name": "Q", "children": [{"template": "P"}, {"template": "P"}]}}})",

@@ -52,6 +52,22 @@ TEST_F(EnemyBlastEffectTest, FortyDamageOnANormalUnitTakesThreeHitsAndCountsOnce
     EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
+TEST_F(EnemyBlastEffectTest, EachHitThatTakesHealthIsHeardThenTheBlast) {
+    BootMission({.targets = At("Unit", "U", 0, 20), .templates = R"(, "Loud": {"name": "Loud", "components": [
+                     {"type": "SphereCollider", "radius": 0.25}, {"type": "WeaponKit::Projectile", "speed": 30},
+                     {"type": "WeaponKit::Damage", "damage": 40, "hitSound": "Hit"}]})"});
+    eng->Frame();
+    const size_t start = printed.size();
+    for (int i = 0; i < 4; ++i) Hit(kUnit, "Loud");
+    Hit(kUnit);
+    std::vector<std::string> audio;
+    for (size_t i = start; i < printed.size(); ++i)
+        if (printed[i].rfind("[audio] ", 0) == 0) audio.push_back(printed[i]);
+    // The third hit empties the bar; the wreck hears no more, and a shell without a sound is silent.
+    EXPECT_EQ(audio, (std::vector<std::string>{"[audio] Hit", "[audio] Hit", "[audio] Hit", "[audio] Boom"}));
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+}
+
 TEST_F(EnemyBlastEffectTest, EachClassHasItsFullBarWhateverTheFileSays) {
     struct Case {
         const char* type;

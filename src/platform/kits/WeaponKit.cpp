@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Reflection.h"
@@ -68,7 +69,14 @@ bool Touching(const engine::Collider& a, const engine::Collider& b) {
 
 }  // namespace
 
-void Damage::Describe(engine::ClassBuilder<Damage>& c) { c.Configured("damage", &Damage::damage); }
+void Damage::Describe(engine::ClassBuilder<Damage>& c) {
+    c.Configured("damage", &Damage::damage).Configured("hitSound", &Damage::hitSound);
+}
+
+void Damage::PlayHit(engine::Node& hit) const {
+    if (!hitSound) return;
+    if (auto* source = hit.GetComponent<engine::AudioSource>()) source->PlayOneShot(hitSound);
+}
 
 void Projectile::Describe(engine::ClassBuilder<Projectile>& c) {
     c.Configured("speed", &Projectile::speed)
@@ -167,11 +175,25 @@ void GunLauncher::Describe(engine::ClassBuilder<GunLauncher>& c) {
         .Configured("shooter", &GunLauncher::shooter)
         .Configured("WeaponName", &GunLauncher::WeaponName)
         .Configured("Ch_Type", &GunLauncher::Ch_Type)
+        .Configured("shotSound", &GunLauncher::shotSound)
         .Field("lastShotFired", &GunLauncher::lastShotFired)
         .Field("shots", &GunLauncher::shots)
         .Op("Fire", &GunLauncher::Fire)
         .Op("IsEmpty", &GunLauncher::IsEmpty)
-        .Op("Range", &GunLauncher::Range);
+        .Op("Range", &GunLauncher::Range)
+        .Check(&GunLauncher::CheckSound);
+}
+
+void GunLauncher::CheckSound(const GunLauncher& gun, engine::ReadContext& ctx) {
+    if (!gun.shotSound || gun.SoundSource()) return;
+    ctx.ErrorMessage("expected an AudioSource on the launcher's node or a node above it, found none: its shotSound \"" +
+                     engine::EscapeText(gun.shotSound.Name()) + "\" has nothing to play on");
+}
+
+engine::AudioSource* GunLauncher::SoundSource() const {
+    for (const engine::Node* n = &GetNode(); n; n = n->Parent())
+        if (auto* source = n->GetComponent<engine::AudioSource>()) return source;
+    return nullptr;
 }
 
 void GunLauncher::MirrorStore() { ammoCount = Prefs().GetInt(GlobalClass::KeyOf(WeaponName), 0); }
@@ -220,6 +242,8 @@ bool GunLauncher::Fire() {
         int stored = Prefs().GetInt(key, 0);
         if (stored >= 1) Prefs().SetInt(key, stored - 1);
     }
+    if (shotSound)
+        if (engine::AudioSource* source = SoundSource()) source->PlayOneShot(shotSound);
     return true;
 }
 

@@ -16,9 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Node.h"
 #include "state/GlobalClass.h"
+
+namespace engine {
+class AudioSource;
+}
 
 namespace WeaponKit {
 
@@ -34,6 +39,11 @@ class Damage : public engine::Component {
     static void Describe(engine::ClassBuilder<Damage>& c);
 
     int damage = 10;
+    // Heard where it lands, when it takes health off what it hit; none when not set.
+    engine::ClipRef hitSound;
+
+    // Plays hitSound once on the audio source of the node that took the hit, if it has one.
+    void PlayHit(engine::Node& hit) const;
 };
 
 class Projectile : public engine::Component {
@@ -96,6 +106,9 @@ class GunLauncher : public engine::Component {
     // The game's additions: the ammunition kind, whose saved count a player gun spends, and the owner.
     GlobalClass::Names WeaponName = GlobalClass::Names::bullets;
     GlobalClass::CharacterType Ch_Type = GlobalClass::CharacterType::Player;
+    // Played once on each shot, on the nearest audio source at or above the launcher (the tank's or
+    // the unit's); none when not set.
+    engine::ClipRef shotSound;
     // Whether the last request fired; how many shots this launcher has fired.
     bool lastShotFired = false;
     int shots = 0;
@@ -119,6 +132,8 @@ class GunLauncher : public engine::Component {
     void Update() override;
 
    private:
+    static void CheckSound(const GunLauncher& gun, engine::ReadContext& ctx);
+    engine::AudioSource* SoundSource() const;
     void MirrorStore();
     double lastShotTime = -std::numeric_limits<double>::infinity();
 };

@@ -202,6 +202,7 @@ class CombatFixture : public enginetest::EngineFixture {
         eng->assets.AddClip("Boom", 2);
         eng->assets.AddClip("Pickup", 0.5f);
         eng->assets.AddClip("AmmoEnd", 1);
+        eng->assets.AddClip("Hit", 0.25f);
         for (const char* kind : {"bullets", "guidedmissile", "missile", "minirocket", "laser", "fuel"})
             eng->assets.AddSprite(std::string(kind) + "Icon");
         eng->Boot(sceneName);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "game/GameTypes.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/Presentation.h"
+#include "platform/kits/WeaponKit.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -31,6 +35,10 @@ class TankKitTest : public enginetest::EngineFixture {
     float Yaw(const std::string& node) {
         engine::Node& tank = NodeAt("Tank");
         return (node == "Tank" ? tank : tank.Child(0)).LocalRotation().ToEuler().y;
+    }
+    float WorldYaw(const std::string& node) {
+        engine::Node& tank = NodeAt("Tank");
+        return (node == "Tank" ? tank : tank.Child(0)).WorldRotation().ToEuler().y;
     }
     void Axes(float vertical, float horizontal = 0, float mouseX = 0) {
         eng->input.SetAxis("Vertical", vertical);
@@ -80,13 +88,13 @@ TEST_F(TankKitTest, ReversingIsAPositiveSpeedUpToTheReverseTopSpeed) {
     EXPECT_NEAR(Tank().CurrentSpeed(), 3, 1e-3f) << "half the stick, half the reverse speed";
 }
 
-TEST_F(TankKitTest, BrakingStopsFasterThanRollingOut) {
+TEST_F(TankKitTest, TheStickAgainstTheMotionStopsItSoonerThanLettingGo) {
     struct Case {
         const char* name;
         float stick;
         float secondsToStop;  // from 12
     };
-    const Case cases[] = {{"braking", -1, 12.0f / 20}, {"released", 0, 12.0f / 5}};
+    const Case cases[] = {{"braking", -1, 12.0f / 30}, {"released", 0, 12.0f / 24}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         library = engine::SceneLibrary();
@@ -110,20 +118,88 @@ TEST_F(TankKitTest, BrakingStopsFasterThanRollingOut) {
     }
 }
 
+TEST_F(TankKitTest, LettingGoAtTopSpeedStopsEachMissionTankWithinItsLength) {
+    // The player's tanks as the mission configures them: their bodies and their controllers.
+    std::ifstream file(STEELDUNE_SOURCE_DIR "/scenes/Mission.json");
+    const nlohmann::json mission = nlohmann::json::parse(file);
+    int tanks = 0;
+    for (const auto& root : mission.at("nodes")) {
+        if (root.value("name", "") != "Players") continue;
+        for (const auto& tank : root.at("children")) {
+            SCOPED_TRACE(tank.at("name").get<std::string>());
+            nlohmann::json body, controller;
+            for (const auto& c : tank.at("components")) {
+                if (c.at("type") == "BoxCollider") body = c;
+                if (c.at("type") == "TankKit::TankController") controller = c;
+            }
+            ASSERT_TRUE(body.is_object() && controller.is_object());
+            controller.erase("turret");
+            nlohmann::json scene = {{"nodes", {{{"name", "Tank"}, {"components", {body, controller}}}}}};
+            library = engine::SceneLibrary();
+            AddScene("Main", scene.dump());
+            Boot();
+            Axes(1);
+            Drive(600);
+            ASSERT_NEAR(Tank().CurrentSpeed(), Tank().topSpeed, 1e-3f);
+            const float released = Position().z, length = body.at("size").at(2).get<float>();
+            Axes(0);
+            Drive(300);
+            EXPECT_EQ(Tank().CurrentSpeed(), 0.0f);
+            EXPECT_GT(Position().z - released, 0.5f) << "it brakes, it does not halt on the spot";
+            EXPECT_LE(Position().z - released, length) << "from " << Tank().topSpeed << " units a second";
+            eng.reset();
+            ++tanks;
+        }
+    }
+    EXPECT_EQ(tanks, 5);
+}
+
+TEST_F(TankKitTest, TheTurretHoldsItsWorldHeadingWhileTheHullTurnsAndFiresAlongIt) {
+    // A gun on the turret, its muzzle 2 ahead; the turret starts aimed 30 degrees to the right.
+    AddScene("Main", R"({"nodes": [
+      {"name": "Tank", "components": [{"type": "BoxCollider", "size": [2, 1, 3]},
+        {"type": "TankKit::TankController", "turret": "Tank/Turret"}],
+       "children": [{"name": "Turret", "position": [0, 1, 0], "rotation": [0, 30, 0], "children": [
+         {"name": "Gun", "position": [0, 0, 2], "components": [{"type": "WeaponKit::GunLauncher",
+           "projectile": "Shot", "Ch_Type": "Enemy"}]}]}]}],
+      "templates": {"Shot": {"name": "Shot", "components": [{"type": "SphereCollider", "radius": 0.1},
+        {"type": "WeaponKit::Projectile", "speed": 10}]}}})");
+    Boot();
+    engine::Node& gun = NodeAt("Tank").Child(0).Child(0);
+    // Ten minutes of steering, both ways, with the tank driving: long enough for any drift to show.
+    for (float steer : {1.0f, -0.7f, 0.4f}) {
+        Axes(0.5f, steer);
+        Drive(12000);
+        EXPECT_NEAR(WorldYaw("Tank/Turret"), 30, 0.01f) << "steer " << steer;
+    }
+    EXPECT_GT(std::fabs(Yaw("Tank")), 20) << "the hull did turn";
+    const engine::Vec3 offset = gun.WorldPosition() - NodeAt("Tank").Child(0).WorldPosition();
+    EXPECT_NEAR(engine::Length(offset), 2, 1e-3f) << "the muzzle stays where it is on the turret";
+    EXPECT_NEAR(std::atan2(offset.x, offset.z) * 180 / 3.14159265f, 30, 0.01f);
+
+    ASSERT_TRUE(gun.GetComponent<WeaponKit::GunLauncher>()->Fire());
+    engine::Vec3 shot = eng->Roots().back()->Forward();
+    EXPECT_NEAR(std::atan2(shot.x, shot.z) * 180 / 3.14159265f, 30, 0.01f) << "the shot leaves where the gun aims";
+    // Mouse X still turns it, by its own rate.
+    Axes(0, 1, 0.5f);
+    Drive(60);
+    EXPECT_NEAR(WorldYaw("Tank/Turret"), 90, 0.05f);
+}
+
 TEST_F(TankKitTest, HorizontalTurnsTheHullAndMouseXTheTurret) {
     AddScene("Main", Scene());
     Boot();
     Axes(0, 0.5f, -1);
     Drive(60);
-    // 70 and 120 degrees a second, turret on top of the hull.
+    // 70 and 120 degrees a second; the turret's turn is its own, in the world.
     EXPECT_NEAR(Yaw("Tank"), 35, 0.1f);
-    EXPECT_NEAR(Yaw("Tank/Turret"), -120, 0.1f);
-    EXPECT_NEAR(Yaw("Tank/Turret") + Yaw("Tank"), -85, 0.1f) << "the turret turns with the hull";
+    EXPECT_NEAR(WorldYaw("Tank/Turret"), -120, 0.1f) << "the hull's turn does not carry the turret";
+    EXPECT_NEAR(Yaw("Tank/Turret"), -155, 0.1f);
     EXPECT_NEAR(Position().x, 0, 1e-5f) << "turning on the spot";
     Axes(0, 0, 0.25f);
     Drive(60);
     EXPECT_NEAR(Yaw("Tank"), 35, 0.1f);
-    EXPECT_NEAR(Yaw("Tank/Turret"), -90, 0.1f);
+    EXPECT_NEAR(WorldYaw("Tank/Turret"), -90, 0.1f);
     // Driving follows the hull's heading.
     Axes(1, 0, 0);
     Drive(60);
@@ -146,8 +222,8 @@ TEST_F(TankKitTest, BlockedControlNeitherDrivesNorTurns) {
     Axes(1);
     Drive(150);
     Tank().canControl = false;
-    std::vector<float> speeds = Drive(30);
-    EXPECT_NEAR(speeds.back(), 12 - 5 * 0.5f, 0.01f);
+    std::vector<float> speeds = Drive(15);
+    EXPECT_NEAR(speeds.back(), 12 - 24 * 0.25f, 0.01f);
     Drive(150);
     EXPECT_EQ(Tank().CurrentSpeed(), 0.0f);
     Tank().canControl = true;
@@ -268,6 +344,104 @@ TEST_F(TankKitTest, BadConfigurationIsReportedAndDrivesSafely) {
         EXPECT_GE(Position().z, 0.0f);
         eng.reset();
     }
+}
+
+// The chase camera 10 behind the tank and 3.5 above it, with an engine camera on its lens.
+std::string CameraScene(const std::string& others = "") {
+    return Scene("", R"(, {"name": "Rig", "position": [50, 20, 50], "components": [
+        {"type": "TankKit::MainCamera", "target": "Tank", "distance": 10}],
+        "children": [{"name": "Lens", "components": [{"type": "Camera", "fieldOfView": 50}]}]})" +
+                         others);
+}
+
+class MainCameraTest : public TankKitTest {
+   protected:
+    engine::Node& Rig() { return NodeAt("Rig"); }
+    TankKit::MainCamera& Chase() { return *Rig().GetComponent<TankKit::MainCamera>(); }
+    float Gap() { return engine::Length(Rig().WorldPosition() - Chase().WantedPosition()); }
+};
+
+TEST_F(MainCameraTest, ItFollowsFromBehindAndAboveSmoothlyLookingAtTheTank) {
+    AddScene("Main", CameraScene());
+    Boot();
+    eng->Frame();
+    EXPECT_NEAR(engine::Distance(Rig().WorldPosition(), {0, 3.5f, -10}), 0, 1e-4f) << "it starts in its place";
+    engine::Vec3 look = engine::Normalized(Position() - Rig().WorldPosition());
+    EXPECT_NEAR(engine::Dot(Rig().Forward(), look), 1, 1e-4f);
+
+    // A quarter turn of the tank at once: the camera swings round behind it over some frames.
+    NodeAt("Tank").SetLocalRotation(engine::Quat::FromEuler({0, 90, 0}));
+    eng->Frame();
+    const float first = Gap();
+    EXPECT_GT(first, 5) << "it does not jump";
+    EXPECT_LT(first, engine::Distance(Chase().WantedPosition(), {0, 3.5f, -10}));
+    eng->Frames(120);
+    EXPECT_LT(Gap(), 0.01f);
+    EXPECT_NEAR(engine::Distance(Rig().WorldPosition(), {-10, 3.5f, 0}), 0, 0.01f);
+    // Nothing to pull it in: the tank's own body is no wall.
+    EXPECT_NEAR(engine::Distance(Rig().WorldPosition(), Position()), std::hypot(10.0f, 3.5f), 0.01f);
+}
+
+TEST_F(MainCameraTest, AWallBetweenTheTankAndItsPlacePullsItInFront) {
+    // The wall's near face is 5 behind the tank, higher than the camera.
+    AddScene("Main", CameraScene(R"(, {"name": "Wall", "position": [0, 0, -6], "components": [
+        {"type": "BoxCollider", "size": [40, 20, 2]}]})"));
+    Boot();
+    for (int frame = 0; frame < 120; ++frame) {
+        eng->Frame();
+        const engine::Vec3 at = Rig().WorldPosition();
+        ASSERT_GT(at.z, -5) << "inside or behind the wall at frame " << frame;
+        EXPECT_FALSE(eng->physics.Linecast({0, 0.6f, 0}, at)) << "frame " << frame;
+    }
+    const engine::Vec3 at = Rig().WorldPosition();
+    EXPECT_NEAR(at.z, -5 + 0.3f * 10 / std::hypot(10.0f, 3.5f), 0.02f) << "just in front of the face";
+    EXPECT_NEAR(at.y / -at.z, 0.35f, 1e-3f) << "on the line from the tank to its place";
+
+    // The wall goes: it eases back out to its place.
+    NodeAt("Wall").SetActive(false);
+    eng->Frame();
+    EXPECT_GT(Gap(), 1);
+    eng->Frames(120);
+    EXPECT_LT(Gap(), 0.01f);
+}
+
+TEST_F(MainCameraTest, ZoomNarrowsTheFieldOfViewOfTheRigsCameraAndGivesItBack) {
+    struct Case {
+        const char* name;
+        std::string scene;
+        bool onChild;
+    };
+    const std::string own = Scene("", R"(, {"name": "Rig", "components": [{"type": "Camera", "fieldOfView": 50},
+        {"type": "TankKit::MainCamera", "target": "Tank"}]})");
+    for (const Case& c : {Case{"on a child", CameraScene(), true}, Case{"on its own node", own, false}}) {
+        SCOPED_TRACE(c.name);
+        library = engine::SceneLibrary();
+        AddScene("Main", c.scene);
+        Boot();
+        eng->Frame();
+        engine::Camera* lens = (c.onChild ? Rig().Child(0) : Rig()).GetComponent<engine::Camera>();
+        ASSERT_TRUE(lens);
+        ASSERT_EQ(engine::Camera::Main(*eng), lens);
+        Chase().Zoom(true);
+        EXPECT_TRUE(Chase().zoomed);
+        EXPECT_EQ(lens->fieldOfView, 25);
+        Chase().Zoom(true);
+        Chase().Zoom(false);
+        EXPECT_EQ(lens->fieldOfView, 50) << "zooming in twice forgets nothing";
+        EXPECT_FALSE(Chase().zoomed);
+        eng.reset();
+    }
+}
+
+TEST_F(MainCameraTest, ZoomWithoutAnEngineCameraOnlyRemembersTheChoice) {
+    AddScene("Main", Scene("", R"(, {"name": "Rig", "components": [{"type": "TankKit::MainCamera", "target": "Tank"}]},
+        {"name": "Other", "components": [{"type": "Camera", "fieldOfView": 50}]})"));
+    Boot();
+    Chase().Zoom(true);
+    EXPECT_TRUE(Chase().zoomed);
+    EXPECT_EQ(NodeAt("Other").GetComponent<engine::Camera>()->fieldOfView, 50)
+        << "another rig's view is not this one's";
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,28 @@ TEST_F(WeaponKitTest, SceneNamingAMissingTemplateDoesNotLoad) {
         EXPECT_EQ(e.errors[0].pointer, "/nodes/0/components/0/projectile");
         EXPECT_NE(e.errors[0].message.find("\"Nowhere\""), std::string::npos) << e.errors[0].message;
     }
+}
+
+TEST_F(WeaponKitTest, EveryShotThatGoesOffIsHeardOnTheNearestSourceAboveTheGun) {
+    BootScene(R"({"nodes": [{"name": "Tank", "components": [{"type": "AudioSource"}, {"type": "SphereCollider"}],
+        "children": [{"name": "Turret", "children": [{"name": "Gun", "components": [
+          {"type": "WeaponKit::GunLauncher", "projectile": "Shell", "fireRate": 1, "Ch_Type": "Enemy"}]}]}]}],
+      "templates": {)" +
+              std::string(kShellTemplate) + "}}");
+    auto shots = [&] { return std::count(printed.begin(), printed.end(), "[audio] Shot"); };
+    eng->Frame();
+    EXPECT_TRUE(Gun().Fire());
+    EXPECT_EQ(shots(), 0) << "no clip set, no sound";
+    Gun().shotSound.asset = &eng->assets.AddClip("Shot", 0.3f);
+    eng->Frames(61);
+    EXPECT_TRUE(Gun().Fire());
+    EXPECT_EQ(shots(), 1);
+    EXPECT_FALSE(Gun().Fire()) << "held by the fire rate";
+    EXPECT_EQ(shots(), 1) << "a shot that does not go off is not heard";
+    eng->Frames(61);
+    EXPECT_TRUE(Gun().Fire());
+    EXPECT_EQ(shots(), 2);
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
 }  // namespace
