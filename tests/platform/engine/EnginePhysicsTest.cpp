@@ -186,6 +186,27 @@ TEST_F(PhysicsTest, ContactsAreCountedPerPairOfNodes) {
     EXPECT_EQ(eng->physics.ContactCount(), 1u);
 }
 
+// Starts are counted before ends: a shell that leaves one collider of a unit for another in one
+// step is in touch with the unit all along.
+TEST_F(PhysicsTest, TradingOneTouchingColliderForAnotherInOneStepKeepsTheContact) {
+    AddScene("Main", R"({"nodes": [
+      {"name": "Unit", "components": [{"type": "BoxCollider", "size": [1, 1, 1], "center": [-2, 0, 0]},
+                                      {"type": "BoxCollider", "size": [1, 1, 1], "center": [2, 0, 0]},
+                                      {"type": "PhysicsContactLog"}]},
+      {"name": "Shell", "position": [-2, 0, 0], "components": [
+        {"type": "SphereCollider", "radius": 0.5, "isTrigger": true, "moving": true}, {"type": "PhysicsContactLog"}]}]})");
+    Boot();
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"Unit enter Shell", "Shell enter Unit"}));
+    MoveTo("Shell", 2);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), Logs{}) << "left one box for the other in one step";
+    EXPECT_EQ(eng->physics.ContactCount(), 1u);
+    MoveTo("Shell", 8);
+    eng->Frame();
+    EXPECT_EQ(TakeLogs(), (Logs{"Unit exit Shell", "Shell exit Unit"}));
+}
+
 TEST_F(PhysicsTest, LinecastAndRaycastMeasureToTheNearestSolidCollider) {
     AddScene("Main", R"({"nodes": [
       {"name": "Rock", "position": [0, 0, 5], "components": [{"type": "SphereCollider", "radius": 1}]},
@@ -365,14 +386,6 @@ TEST_F(MoveAndSlideTest, StopsAtTheFirstSolidAndSlidesAlongIt) {
          {3.7f, 0, 8.9f},
          {3, 0, 6.6f}},
         {"a long move stops at a far wall", Sphere("Body", {-40, 0, 0}, 1) + "," + wall, {100, 0, 0}, {3, 0, 0}},
-        {"starting inside a solid ignores it",
-         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Unit", {0.5f, 0, 0}, {2, 2, 2}),
-         {2, 0, 1},
-         {2, 0, 1}},
-        {"starting inside one solid still stops at another",
-         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Unit", {0.5f, 0, 0}, {2, 2, 2}) + "," + wall,
-         {10, 0, 0},
-         {3, 0, 0}},
         {"triggers do not block",
          Sphere("Body", {0, 0, 0}, 1) + "," + Box("Zone", {5, 0, 0}, {2, 2, 20}, R"(, "isTrigger": true)"),
          {10, 0, 0},
@@ -410,6 +423,64 @@ TEST_F(MoveAndSlideTest, StopsAtTheFirstSolidAndSlidesAlongIt) {
         EXPECT_EQ(applied.y, 0.0f);
         EXPECT_NEAR(start.x + applied.x, end.x, 1e-5f) << "the motion returned is the motion applied";
         EXPECT_NEAR(start.z + applied.z, end.z, 1e-5f) << "the motion returned is the motion applied";
+        eng.reset();
+    }
+}
+
+TEST_F(MoveAndSlideTest, ABodyStartingInsideASolidIsPushedOutTheShortestWayThenMoves) {
+    // A box wall 2 thick whose faces are at x = 4 and 6, from z = -10 to 10.
+    const std::string wall = Box("Wall", {5, 0, 0}, {2, 2, 20});
+    const float skin = 1e-3f;
+    struct Case {
+        const char* name;
+        std::string nodes;
+        engine::Vec3 motion;
+        engine::Vec3 end;
+    };
+    const Case cases[] = {
+        {"0.1 in, driving on into it, stays out",
+         Box("Body", {3.1f, 0, 0}, {2, 2, 2}) + "," + wall,
+         {1, 0, 0},
+         {3 - skin, 0, 0}},
+        {"0.1 in, backing away, moves all of it",
+         Box("Body", {3.1f, 0, 0}, {2, 2, 2}) + "," + wall,
+         {-1, 0, 0},
+         {2 - skin, 0, 0}},
+        {"deeper than halfway comes out of the far face",
+         Sphere("Body", {5.2f, 0, 0}, 1) + "," + wall,
+         {-1, 0, 0},
+         {7 + skin, 0, 0}},
+        {"standing still is pushed out too", Sphere("Body", {3.5f, 0, 2}, 1) + "," + wall, {0, 0, 0}, {3 - skin, 0, 2}},
+        {"pushed out, it slides along the face",
+         Sphere("Body", {3.5f, 0, 0}, 1) + "," + wall,
+         {1, 0, 1},
+         {3 - skin, 0, 1}},
+        {"out of a sphere along the line of centres",
+         Sphere("Body", {0, 0, 0}, 1) + "," + Sphere("Rock", {1, 0, 0}, 1),
+         {0, 0, 0},
+         {-1 - skin, 0, 0}},
+        {"out of one solid, it still stops at another",
+         Sphere("Body", {0, 0, 0}, 1) + "," + Box("Unit", {-0.5f, 0, 0}, {2, 2, 2}) + "," + wall,
+         {10, 0, 0},
+         {3, 0, 0}},
+        {"in a corner, out of both walls",
+         Box("Body", {0, 0, 0}, {2, 2, 2}) + "," + Box("Left", {-1.6f, 0, 0}, {2, 2, 20}) + "," +
+             Box("Back", {0, 0, -1.7f}, {20, 2, 2}),
+         {0, 0, 0},
+         {0.4f + skin, 0, 0.3f + skin}},
+        {"a solid above its height is no obstacle",
+         Sphere("Body", {3.5f, 0, 0}, 1) + "," + Box("Bridge", {5, 2.5f, 0}, {2, 2, 20}),
+         {1, 0, 0},
+         {4.5f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Vec3 applied = Move(c.nodes, c.motion);
+        engine::Vec3 end = NodeAt("Body").WorldPosition();
+        EXPECT_NEAR(end.x, c.end.x, 2e-3f);
+        EXPECT_NEAR(end.z, c.end.z, 2e-3f);
+        EXPECT_NEAR(start.x + applied.x, end.x, 1e-5f) << "the push is part of the motion returned";
+        EXPECT_NEAR(start.z + applied.z, end.z, 1e-5f) << "the push is part of the motion returned";
         eng.reset();
     }
 }
