@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/engine/Shapes.h"
 #include "tests/missions/helpers/GameRun.h"
 
 namespace {

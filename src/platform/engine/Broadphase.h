@@ -23,6 +23,12 @@ struct CastHit {
     float distance;
 };
 
+// Which proxies a cast may hit; empty takes every one.
+struct CastFilter {
+    const void* context = nullptr;
+    bool (*accept)(const void* context, ProxyId id) = nullptr;
+};
+
 // Finds overlapping proxies by sort-and-sweep. The widest axis is swept; the next widest is cut into
 // strips a few proxies wide, and entries are kept sorted by (strip, min on the sweep axis), so a sweep
 // only meets proxies of its own and the neighbouring strip. Proxies too large for a strip are kept
@@ -56,12 +62,6 @@ class Broadphase {
     void FindPairs(std::vector<ProxyPair>& out);
     // The same answer by testing every pair; the reference for tests and benchmarks.
     void FindPairsAllPairs(std::vector<ProxyPair>& out) const;
-
-    // Which proxies a cast may hit; empty takes every one.
-    struct CastFilter {
-        const void* context = nullptr;
-        bool (*accept)(const void* context, ProxyId id) = nullptr;
-    };
 
     // Nearest proxy hit, ties going to the lower id. Walks the strips of the last FindPairs that the
     // path crosses, nearest first, and stops looking past the nearest hit so far; after an Update

@@ -357,11 +357,11 @@ std::optional<RaycastHit> Physics::ShapeCast(const Shape& shape, Vec3 direction,
         const Impl& m;
         ColliderFilter& accept;
     } context{*impl, accept};
-    Broadphase::CastFilter filter{&context, [](const void* c, ProxyId id) {
-                                      const auto& ctx = *static_cast<const Context*>(c);
-                                      const Collider* collider = ctx.m.byProxy[id].Get();
-                                      return collider && ctx.accept(*collider);
-                                  }};
+    CastFilter filter{&context, [](const void* c, ProxyId id) {
+                          const auto& ctx = *static_cast<const Context*>(c);
+                          const Collider* collider = ctx.m.byProxy[id].Get();
+                          return collider && ctx.accept(*collider);
+                      }};
     std::optional<CastHit> hit = impl->broadphase.ShapeCast(shape, dir, maxDistance, includeTriggers, filter);
     if (!hit) return std::nullopt;
     return RaycastHit{impl->byProxy[hit->id].Get(), hit->distance};

@@ -34,6 +34,9 @@ class Rng {
             if (l > 0.1f && l <= 1) return v * (1 / l);
         }
     }
+
+   private:
+    uint64_t state;
 };
 
 Shape RandomShape(Rng& rng, Vec3 at, float maxSize, float bigChance) {
@@ -106,7 +109,7 @@ TEST_P(BroadphaseCastsTest, MatchTheScanOfEveryProxy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenes, BroadphaseCastsTest,
-    testing::Values(CastScene{"small", 1, 40, {30, 4, 30}, 2, 0, 0.2f, 0, 0},
+    testing::Values(CastScene{"small", 1, 40, {16, 4, 16}, 2, 0, 0.2f, 0, 0},
                     CastScene{"ground field", 2, 3000, {200, 2, 200}, 1.5f, 0, 0.1f, 0, 0},
                     CastScene{"tall and deep", 3, 2000, {20, 120, 40}, 2, 0, 0.3f, 0, 0},
                     CastScene{"with large ones", 4, 1500, {150, 10, 150}, 2, 0.02f, 0.2f, 0, 0},
@@ -120,7 +123,7 @@ TEST(BroadphaseCastFilterTest, SkipsWhatTheFilterRefuses) {
     std::vector<ProxyPair> pairs;
     bp.FindPairs(pairs);
     auto refuse = [](const void* context, ProxyId id) { return id != *static_cast<const ProxyId*>(context); };
-    Broadphase::CastFilter skipNear{&nearWall, refuse};
+    CastFilter skipNear{&nearWall, refuse};
     std::optional<CastHit> hit = bp.RayCast({0, 0, 0}, {1, 0, 0}, 10, false, skipNear);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->id, farWall);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/Shapes.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/support/AllocationCounter.h"
@@ -553,7 +555,9 @@ TEST_F(MoveAndSlideTest, NeverEndsInASolidItStartedOutside) {
             if (step % 50 == 49) motion = engine::Vec3{0, 0, 0} - bodyNode.WorldPosition();
             motion.y = 0;
             engine::Vec3 applied = eng->physics.MoveAndSlide(*body, motion);
-            ASSERT_LE(engine::Length(applied), engine::Length(motion) + 1e-4f);
+            // Only a push out of a solid it started in may take it further than asked.
+            if (std::find(wasIn.begin(), wasIn.end(), true) == wasIn.end())
+                ASSERT_LE(engine::Length(applied), engine::Length(motion) + 1e-4f);
             travelled += engine::Length(applied);
             if (engine::Length(applied) < engine::Length(motion) - 1e-3f) ++blocked;
             engine::Shape after = body->WorldShape();

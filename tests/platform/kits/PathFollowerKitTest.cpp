@@ -183,8 +183,8 @@ TEST_F(PathFollowerSolidsTest, WaitsWhereItsNextStepWouldEnterASolid) {
             EXPECT_LE(z, 2.0f + 1e-4f) << "never into it";
             EXPECT_GE(z, 1.9f - 1e-4f) << "waits at the last step short of it";
             NodeAt("Obstacle").SetActive(false);
-            eng->Frames(40);
         }
+        eng->Frames(40);
         EXPECT_NEAR(NodeAt("Walker").WorldPosition().z, 6, 1e-4f) << "goes on once the way is clear";
         eng.reset();
     }
