@@ -1,6 +1,6 @@
 // The physics step of whole engine frames over a field of triggers and units, beside the bare
 // broadphase doing the same frames; then the broadphase on its own: sort-and-sweep beside testing
-// every pair, with churn, and segment casts.
+// every pair, with churn, and segment casts beside testing every proxy.
 
 #include <benchmark/benchmark.h>
 
@@ -289,8 +289,9 @@ void BM_MoveOnly(benchmark::State& state) {
     SetCounters(state, count, 0);
 }
 
-// A bullet-length segment cast through the same scene; casts scan every proxy.
-void BM_SegmentCast(benchmark::State& state) {
+// A bullet-length segment cast through the same scene: through the strips the segment crosses, or
+// (all-proxies) testing every proxy, the reference it is read against.
+void SegmentCasts(benchmark::State& state, bool allProxies) {
     const int count = int(state.range(0));
     Scene scene(count, 10);
     Rng rng(5);
@@ -302,12 +303,16 @@ void BM_SegmentCast(benchmark::State& state) {
     size_t i = 0, hits = 0;
     for (auto _ : state) {
         const auto& [a, b] = segments[i++ & 255];
-        std::optional<CastHit> hit = scene.bp.SegmentCast(a, b, false);
+        std::optional<CastHit> hit =
+            allProxies ? scene.bp.SegmentCastAllProxies(a, b, false) : scene.bp.SegmentCast(a, b, false);
         hits += hit.has_value();
         benchmark::DoNotOptimize(hit);
     }
     state.counters["hit_rate"] = double(hits) / double(state.iterations());
 }
+
+void BM_SegmentCast(benchmark::State& state) { SegmentCasts(state, false); }
+void BM_SegmentCastAllProxies(benchmark::State& state) { SegmentCasts(state, true); }
 
 void FrameArgs(benchmark::internal::Benchmark* b) {
     for (int triggers : {100, 30, 10})
@@ -324,6 +329,7 @@ BENCHMARK(BM_TriggerFrameWithChurn)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveOnly)->Args({100, 10})->Args({1000, 10})->Args({10000, 10})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SegmentCast)->Arg(100)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_SegmentCastAllProxies)->Arg(100)->Arg(1000)->Arg(10000);
 
 }  // namespace
 }  // namespace engine

@@ -23,6 +23,12 @@ struct CastHit {
     float distance;
 };
 
+// Which proxies a cast may hit; empty takes every one.
+struct CastFilter {
+    const void* context = nullptr;
+    bool (*accept)(const void* context, ProxyId id) = nullptr;
+};
+
 // Finds overlapping proxies by sort-and-sweep. The widest axis is swept; the next widest is cut into
 // strips a few proxies wide, and entries are kept sorted by (strip, min on the sweep axis), so a sweep
 // only meets proxies of its own and the neighbouring strip. Proxies too large for a strip are kept
@@ -57,9 +63,21 @@ class Broadphase {
     // The same answer by testing every pair; the reference for tests and benchmarks.
     void FindPairsAllPairs(std::vector<ProxyPair>& out) const;
 
-    // Nearest proxy hit, ties going to the lower id. Scans every proxy: meant for a few casts a frame.
+    // Nearest proxy hit, ties going to the lower id. Walks the strips of the last FindPairs that the
+    // path crosses, nearest first, and stops looking past the nearest hit so far; after an Update
+    // that layout no longer holds and it scans every proxy until the next FindPairs.
     std::optional<CastHit> SegmentCast(Vec3 a, Vec3 b, bool includeTriggers) const;
-    std::optional<CastHit> RayCast(Vec3 origin, Vec3 unitDir, float maxDistance, bool includeTriggers) const;
+    std::optional<CastHit> RayCast(Vec3 origin, Vec3 unitDir, float maxDistance, bool includeTriggers,
+                                   CastFilter filter = {}) const;
+    // The first proxy that shape, moved along unitDir, touches within maxDistance: 0 when it touches
+    // one where it stands.
+    std::optional<CastHit> ShapeCast(const Shape& shape, Vec3 unitDir, float maxDistance, bool includeTriggers,
+                                     CastFilter filter = {}) const;
+    // The same answers by testing every proxy; the reference for tests and benchmarks.
+    std::optional<CastHit> SegmentCastAllProxies(Vec3 a, Vec3 b, bool includeTriggers) const;
+    std::optional<CastHit> RayCastAllProxies(Vec3 origin, Vec3 unitDir, float maxDistance, bool includeTriggers) const;
+    std::optional<CastHit> ShapeCastAllProxies(const Shape& shape, Vec3 unitDir, float maxDistance,
+                                               bool includeTriggers) const;
 
     // Every proxy whose bounds overlap box (touching included), appended to out in no set order.
     // Searches the strips of the last FindPairs, so it costs about the proxies near the box; after
@@ -102,6 +120,10 @@ class Broadphase {
                        std::vector<ProxyPair>& out) const;
     template <int A, int S>
     void QueryLarge(const Entry& p, std::vector<ProxyPair>& out) const;
+    struct Cast;
+    template <int A, int S>
+    void CastStrips(Cast& cast) const;
+    std::optional<CastHit> RunCast(Cast& cast) const;
     template <int A, int S>
     void QueryStrips(const Aabb& box, uint32_t skip, std::vector<ProxyId>& out) const;
     void CompactRemoved();

@@ -230,6 +230,8 @@ namespace {
 // below anything a player could see.
 constexpr float kSkin = 1e-3f;
 constexpr int kMaxSlides = 4;
+// Rounds of pushing a body out of the solids it starts in; more means it is wedged between them.
+constexpr int kMaxPushes = 4;
 // Slides along two faces of one flat wall must not read as a corner.
 constexpr float kCreaseTolerance = 1e-4f;
 
@@ -245,25 +247,45 @@ Vec3 Physics::MoveAndSlide(Collider& body, Vec3 motion) {
     Impl& m = *impl;
     Node& node = body.GetNode();
     Vec3 remaining{motion.x, 0, motion.z};
-    const float reach = Length(remaining);
-    if (!(reach > 0) || !std::isfinite(reach)) return {};
+    const float reach = std::isfinite(motion.x) && std::isfinite(motion.z) ? Length(remaining) : 0.0f;
+    if (!(reach > 0)) remaining = {};
     const Shape start = body.WorldShape();
+    // The solids of other nodes whose bounds meet area, in id order, so equal fractions go to the
+    // lower id whatever order the query found them in.
+    auto gather = [&](Aabb area) {
+        m.nearby.clear();
+        m.broadphase.QueryBounds(area, false, m.nearby);
+        std::erase_if(m.nearby, [&](ProxyId id) {
+            Collider* c = m.byProxy[id].Get();
+            return !c || IsWithin(c->GetNode(), node);
+        });
+        std::sort(m.nearby.begin(), m.nearby.end());
+    };
 
-    // Slides never lengthen the move, so the whole path stays within reach of the start.
+    // Out of whatever solid it starts in, the deepest first, by the shortest way; a push into
+    // another solid is undone by the next round. Within skin counts as outside, as the sweep has it.
+    Vec3 moved{};
+    for (int round = 0; round < kMaxPushes; ++round) {
+        Shape at = start;
+        at.center += moved;
+        gather(Bounds(at));
+        std::optional<GroundPenetration> deepest;
+        for (ProxyId id : m.nearby) {
+            std::optional<GroundPenetration> p = PenetrationOnGround(at, m.broadphase.ShapeOf(id));
+            if (p && p->depth > kSkin && (!deepest || p->depth > deepest->depth)) deepest = p;
+        }
+        if (!deepest) break;
+        moved += deepest->normal * (deepest->depth + kSkin);
+    }
+    if (!(reach > 0) && moved == Vec3{}) return {};
+
+    // Slides never lengthen the move, so the whole path stays within reach of where it starts.
     Aabb area = Bounds(start);
     const Vec3 grow{reach + 2 * kSkin, 0, reach + 2 * kSkin};
-    area.min -= grow;
-    area.max += grow;
-    m.nearby.clear();
-    m.broadphase.QueryBounds(area, false, m.nearby);
-    std::erase_if(m.nearby, [&](ProxyId id) {
-        Collider* c = m.byProxy[id].Get();
-        return !c || IsWithin(c->GetNode(), node);
-    });
-    // Equal fractions go to the lower id, whatever order the query found them in.
-    std::sort(m.nearby.begin(), m.nearby.end());
+    area.min += moved - grow;
+    area.max += moved + grow;
+    gather(area);
 
-    Vec3 moved{};
     Vec3 normals[kMaxSlides];
     int hits = 0;
     while (hits < kMaxSlides && Dot(remaining, remaining) > 0) {
@@ -291,6 +313,58 @@ Vec3 Physics::MoveAndSlide(Collider& body, Vec3 motion) {
     }
     node.SetWorldPosition(node.WorldPosition() + moved);
     return moved;
+}
+
+bool Physics::WouldSink(const Node& node, Vec3 motion) {
+    Impl& m = *impl;
+    // How far a solid may have moved since the last step put it in the broadphase.
+    constexpr float kDrift = 1;
+    // Rounding of a step along a face must not read as sinking into it.
+    constexpr float kTolerance = 1e-5f;
+    for (const auto& component : node.Components()) {
+        const auto* body = dynamic_cast<const Collider*>(component.get());
+        if (!body || body->isTrigger || body->proxy == UINT32_MAX) continue;
+        const Shape now = body->WorldShape();
+        Shape next = now;
+        next.center += motion;
+        Aabb area = Bounds(now), to = Bounds(next);
+        const Vec3 drift{kDrift, kDrift, kDrift};
+        area = {Vec3{std::min(area.min.x, to.min.x), std::min(area.min.y, to.min.y), std::min(area.min.z, to.min.z)} -
+                    drift,
+                Vec3{std::max(area.max.x, to.max.x), std::max(area.max.y, to.max.y), std::max(area.max.z, to.max.z)} +
+                    drift};
+        m.nearby.clear();
+        m.broadphase.QueryBounds(area, false, m.nearby);
+        for (ProxyId id : m.nearby) {
+            const Collider* other = m.byProxy[id].Get();
+            if (!other || IsWithin(other->GetNode(), node)) continue;
+            // Where it stands now: it may have moved earlier in this step.
+            const Shape obstacle = other->WorldShape();
+            std::optional<GroundPenetration> after = PenetrationOnGround(next, obstacle);
+            if (!after) continue;
+            std::optional<GroundPenetration> before = PenetrationOnGround(now, obstacle);
+            if (after->depth > (before ? before->depth : 0.0f) + kTolerance) return true;
+        }
+    }
+    return false;
+}
+
+std::optional<RaycastHit> Physics::ShapeCast(const Shape& shape, Vec3 direction, float maxDistance,
+                                             bool includeTriggers, ColliderFilter accept) const {
+    Vec3 dir = Normalized(direction);
+    if (dir == Vec3{}) dir = {1, 0, 0};
+    struct Context {
+        const Impl& m;
+        ColliderFilter& accept;
+    } context{*impl, accept};
+    CastFilter filter{&context, [](const void* c, ProxyId id) {
+                          const auto& ctx = *static_cast<const Context*>(c);
+                          const Collider* collider = ctx.m.byProxy[id].Get();
+                          return collider && ctx.accept(*collider);
+                      }};
+    std::optional<CastHit> hit = impl->broadphase.ShapeCast(shape, dir, maxDistance, includeTriggers, filter);
+    if (!hit) return std::nullopt;
+    return RaycastHit{impl->byProxy[hit->id].Get(), hit->distance};
 }
 
 std::optional<float> Physics::Linecast(Vec3 a, Vec3 b) const {

@@ -131,6 +131,15 @@ GroundSweep SweepOnGround(const Shape& body, Vec3 motion, const Shape& obstacle,
     return sweep;
 }
 
+std::optional<GroundPenetration> PenetrationOnGround(const Shape& body, const Shape& obstacle) {
+    RoundedRect f;
+    if (!Footprint(body, obstacle, f)) return std::nullopt;
+    double nx = 0, nz = 0;
+    const double distance = f.Distance(body.center.x, body.center.z, nx, nz);
+    if (!(distance < 0)) return std::nullopt;
+    return GroundPenetration{float(-distance), {float(nx), 0, float(nz)}};
+}
+
 bool Contains(const Shape& s, Vec3 point) {
     if (s.IsBox()) return SquaredDistance(point, Bounds(s.AsBox())) == 0.0f;
     Vec3 d = point - s.center;
@@ -177,6 +186,85 @@ std::optional<float> SegmentHit(const Shape& s, Vec3 a, Vec3 b) {
     float length = Length(d);
     if (length == 0.0f) return Contains(s, a) ? std::optional<float>(0.0f) : std::nullopt;
     return RayHit(s, a, d * (1.0f / length), length);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+namespace {
+
+float Component(Vec3 v, int axis) { return axis == 0 ? v.x : (axis == 1 ? v.y : v.z); }
+
+// Entry of the ray into the side of a cylinder of radius r along axis k through point p, between
+// p - half and p + half on that axis. Only the curved side counts: its ends lie inside the corner
+// spheres of the rounded box.
+std::optional<float> RayHitEdge(Vec3 origin, Vec3 unitDir, float maxDistance, Vec3 p, int k, float half, float r) {
+    const int u = (k + 1) % 3, v = (k + 2) % 3;
+    const float ou = Component(origin, u) - Component(p, u), ov = Component(origin, v) - Component(p, v);
+    const float du = Component(unitDir, u), dv = Component(unitDir, v);
+    const float a = du * du + dv * dv;
+    if (a == 0) return std::nullopt;
+    const float b = ou * du + ov * dv;
+    const float c = ou * ou + ov * ov - r * r;
+    if (c <= 0 || b >= 0) return std::nullopt;
+    const float disc = b * b - a * c;
+    if (disc < 0) return std::nullopt;
+    const float t = (-b - std::sqrt(disc)) / a;
+    if (t > maxDistance) return std::nullopt;
+    const float along = Component(origin, k) + t * Component(unitDir, k) - Component(p, k);
+    if (std::fabs(along) > half) return std::nullopt;
+    return t;
+}
+
+// The ray against a box of half sizes half grown by radius r on every side, rounded.
+std::optional<float> RayHitRounded(Vec3 centre, Vec3 half, float r, Vec3 origin, Vec3 unitDir, float maxDistance) {
+    const Aabb core{centre - half, centre + half};
+    if (SquaredDistance(origin, core) <= r * r) return 0.0f;
+    std::optional<float> best;
+    auto take = [&](std::optional<float> t) {
+        if (t && (!best || *t < *best)) best = t;
+    };
+    // The box grown along one axis at a time, the twelve edges, the eight corners: their union.
+    for (int k = 0; k < 3; ++k) {
+        Vec3 grow{k == 0 ? r : 0, k == 1 ? r : 0, k == 2 ? r : 0};
+        take(RayHit(Aabb{core.min - grow, core.max + grow}, origin, unitDir, maxDistance));
+    }
+    const float h[3] = {half.x, half.y, half.z};
+    for (int k = 0; k < 3; ++k) {
+        const int u = (k + 1) % 3, v = (k + 2) % 3;
+        for (float su : {-1.0f, 1.0f}) {
+            for (float sv : {-1.0f, 1.0f}) {
+                float offset[3] = {0, 0, 0};
+                offset[u] = su * h[u];
+                offset[v] = sv * h[v];
+                take(RayHitEdge(origin, unitDir, maxDistance, centre + Vec3{offset[0], offset[1], offset[2]}, k, h[k],
+                                r));
+            }
+        }
+    }
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f})
+                take(RayHit(Sphere{centre + Vec3{sx * half.x, sy * half.y, sz * half.z}, r}, origin, unitDir,
+                            maxDistance));
+    return best;
+}
+
+}  // namespace
+
+std::optional<float> SweepHit(const Shape& moving, Vec3 unitDir, float maxDistance, const Shape& obstacle) {
+    if (!(maxDistance >= 0.0f)) return std::nullopt;
+    const Vec3 origin = moving.center;
+    if (moving.IsBox() && obstacle.IsBox())
+        return RayHit(Box{obstacle.center, moving.halfExtents + obstacle.halfExtents}, origin, unitDir, maxDistance);
+    if (!moving.IsBox() && !obstacle.IsBox())
+        return RayHit(Sphere{obstacle.center, moving.radius + obstacle.radius}, origin, unitDir, maxDistance);
+    // A sphere against a box meets it where a box against a sphere does, from the other side.
+    const float r = moving.IsBox() ? obstacle.radius : moving.radius;
+    const Vec3 half = moving.IsBox() ? moving.halfExtents : obstacle.halfExtents;
+    if (r == 0) return RayHit(Box{obstacle.center, half}, origin, unitDir, maxDistance);
+    return RayHitRounded(obstacle.center, half, r, origin, unitDir, maxDistance);
 }
 
 }  // namespace engine

@@ -90,6 +90,11 @@ std::optional<float> RayHit(const Shape& s, Vec3 origin, Vec3 unitDir, float max
 // Distance from a to the first point of the shape on the segment a->b; 0 when a is inside.
 std::optional<float> SegmentHit(const Shape& s, Vec3 a, Vec3 b);
 
+// Distance that moving, pushed along unitDir, goes before it first touches obstacle, within
+// maxDistance; 0 when they already touch. Exact for every pair of kinds: the obstacle grown by the
+// moving shape is a sphere, a box, or a box with rounded edges and corners.
+std::optional<float> SweepHit(const Shape& moving, Vec3 unitDir, float maxDistance, const Shape& obstacle);
+
 // A body moving over the ground plane: motion on x and z, its height fixed. An obstacle counts only
 // where it overlaps the body's height (strictly, so a floor the body rests on never blocks it).
 struct GroundSweep {
@@ -106,5 +111,13 @@ struct GroundSweep {
     Vec3 normal;
 };
 GroundSweep SweepOnGround(const Shape& body, Vec3 motion, const Shape& obstacle, float skin);
+
+// How a body sunk into an obstacle (over the ground plane, where their heights overlap strictly)
+// gets out the shortest way: the depth, and the horizontal unit vector to push it along.
+struct GroundPenetration {
+    float depth = 0;
+    Vec3 normal;
+};
+std::optional<GroundPenetration> PenetrationOnGround(const Shape& body, const Shape& obstacle);
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "platform/kits/PathFollowerKit.h"
 
+#include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Reflection.h"
 
@@ -23,7 +24,9 @@ void PathFollower::PhysicsStep(float dt) {
     if (!isMoving || finished || points.empty() || !(speed > 0)) return;
     if (targetIndex < 0 || size_t(targetIndex) >= points.size()) targetIndex = 0;
     engine::Node& node = GetNode();
-    engine::Vec3 pos = node.WorldPosition();
+    const engine::Vec3 from = node.WorldPosition();
+    engine::Vec3 pos = from;
+    const int startIndex = targetIndex;
     engine::Vec3 heading{};
     float left = speed * dt;
     // A step passes at most every point once, so a path of coincident points cannot spin forever.
@@ -46,6 +49,12 @@ void PathFollower::PhysicsStep(float dt) {
             finished = true;
             break;
         }
+    }
+    // Kinematic, but never into the player's tank or a solid: it waits there until the way is clear.
+    if (GetEngine().physics.WouldSink(node, pos - from)) {
+        targetIndex = startIndex;
+        finished = false;
+        return;
     }
     node.SetWorldPosition(pos);
     // Turns about the vertical only, so a unit stays upright on a path that climbs.

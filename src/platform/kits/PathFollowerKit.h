@@ -8,8 +8,9 @@
 namespace PathFollowerKit {
 
 // Moves its node along a list of points at a steady speed, kinematically (it goes where it is told,
-// through anything), turning to face where it is going. It starts from wherever the node stands and
-// heads for the first point; after the last it goes back to the first when looping, else it stays.
+// through triggers), turning to face where it is going. It waits where its next step would sink its
+// solid colliders into a solid of another node, the player's tank among them. It starts from wherever the node stands
+// and heads for the first point; after the last it goes back to the first when looping, else it stays.
 class PathFollower : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<PathFollower>& c);

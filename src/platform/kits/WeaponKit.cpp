@@ -1,5 +1,6 @@
 #include "platform/kits/WeaponKit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -61,6 +62,10 @@ bool Contains(const engine::Node& root, const engine::Node& node) {
         if (n == &root) return true;
     return false;
 }
+
+// How far a swept projectile goes past the point where it first touches what it hits, so the
+// contact is found despite rounding.
+constexpr float kReachInto = 1e-3f;
 
 bool Touching(const engine::Collider& a, const engine::Collider& b) {
     engine::Shape sa = a.WorldShape(), sb = b.WorldShape();
@@ -145,15 +150,38 @@ void Projectile::PhysicsStep(float dt) {
         flying = true;
     }
     engine::Node& node = GetNode();
-    node.SetWorldPosition(node.WorldPosition() + direction * (speed * dt));
+    const float length = speed * dt;
+    float travel = length;
+    // Swept, so it never skips over what lies on its path between two steps: it stops just inside
+    // the first thing it may hit, and this step's contacts do the rest. Not while it is still
+    // leaving its shooter: off, it would wait there for a contact that never comes.
+    if (held.empty() && length > 0)
+        if (std::optional<float> hit = FirstOnPath(length)) travel = std::min(length, *hit + kReachInto);
+    node.SetWorldPosition(node.WorldPosition() + direction * travel);
     if (!held.empty() && !OverlapsShooter()) Release();
+}
+
+bool Projectile::Stops(const engine::Node& node) const {
+    return !IsShooter(node) && (IsSolid(node) || (IsTarget && IsTarget(node)));
+}
+
+std::optional<float> Projectile::FirstOnPath(float length) const {
+    std::optional<float> first;
+    const engine::Node& self = GetNode();
+    auto accept = [&](const engine::Collider& c) { return !Contains(self, c.GetNode()) && Stops(c.GetNode()); };
+    ForEachCollider(self, [&](engine::Collider& mine) {
+        if (!mine.IsActiveAndEnabled()) return;
+        std::optional<engine::RaycastHit> hit =
+            GetEngine().physics.ShapeCast(mine.WorldShape(), direction, length, true, accept);
+        if (hit && (!first || hit->distance < *first)) first = hit->distance;
+    });
+    return first;
 }
 
 void Projectile::OnTriggerEnter(engine::Collider& other) {
     if (spent) return;
     const engine::Node& node = other.GetNode();
-    if (IsShooter(node)) return;
-    if (!IsSolid(node) && !(IsTarget && IsTarget(node))) return;
+    if (!Stops(node)) return;
     // Removed only after every contact of this step has been delivered, so the node it hit hears
     // about it whichever side the engine tells first; switching its colliders off keeps it from
     // hitting a second node in the same step.

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,10 @@ class Projectile : public engine::Component {
     bool Ended() const;
     bool OverlapsShooter() const;
     void Release();
+    // Whether it would react to a contact with node: what it may hit.
+    bool Stops(const engine::Node& node) const;
+    // Distance along its path to the first collider it may hit, within length.
+    std::optional<float> FirstOnPath(float length) const;
 
     std::vector<engine::Ref<engine::Collider>> held;
     engine::Vec3 direction{};

@@ -147,3 +147,47 @@ TEST_F(PathFollowerTest, PausedGameHoldsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A boxed walker heading up z at 0.1 a frame meets what lies 2.5 ahead of its front: it waits at
+// what it would sink into, until that goes, and passes what it cannot sink into.
+class PathFollowerSolidsTest : public enginetest::EngineFixture {
+   protected:
+    PathFollowerSolidsTest() { RegisterGameTypes(engine::TypeRegistry::Global()); }
+};
+
+TEST_F(PathFollowerSolidsTest, WaitsWhereItsNextStepWouldEnterASolid) {
+    struct Case {
+        const char* name;
+        std::string obstacle;
+        bool waits;
+    };
+    const Case cases[] = {
+        {"a wall", R"({"type": "BoxCollider", "size": [4, 2, 1]})", true},
+        {"a tank's solid body", R"({"type": "SphereCollider", "radius": 0.5})", true},
+        {"a trigger", R"({"type": "BoxCollider", "size": [4, 2, 1], "isTrigger": true})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library = engine::SceneLibrary();
+        AddScene("Main", R"({"nodes": [
+          {"name": "Walker", "components": [{"type": "BoxCollider", "size": [1, 1, 1]},
+            {"type": "PathFollowerKit::PathFollower", "speed": 6, "loop": false, "points": [[0, 0, 6]]}]},
+          {"name": "Obstacle", "position": [0, 0, 3], "components": [)" +
+                             c.obstacle + "]}]}");
+        Boot();
+        eng->Frames(40);
+        const float z = NodeAt("Walker").WorldPosition().z;
+        if (c.waits) {
+            EXPECT_LE(z, 2.0f + 1e-4f) << "never into it";
+            EXPECT_GE(z, 1.9f - 1e-4f) << "waits at the last step short of it";
+            NodeAt("Obstacle").SetActive(false);
+        }
+        eng->Frames(40);
+        EXPECT_NEAR(NodeAt("Walker").WorldPosition().z, 6, 1e-4f) << "goes on once the way is clear";
+        eng.reset();
+    }
+}
+
+}  // namespace

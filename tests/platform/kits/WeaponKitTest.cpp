@@ -211,6 +211,36 @@ TEST_F(WeaponKitTest, ShellStopsAtTheFirstSolidOrTargetAndPassesOtherTriggers) {
     EXPECT_TRUE(Errors().empty());
 }
 
+// Swept each step, a shell hits a wall on its path whatever its speed and the wall's thickness, at
+// every phase of its steps against the wall.
+TEST_F(WeaponKitTest, FastShellsHitThinWallsAtEveryPhaseOfTheirSteps) {
+    struct Case {
+        float speed, thickness;
+    };
+    const Case cases[] = {{60, 0.05f}, {240, 2.4f}, {240, 0.05f}, {30, 0.01f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.speed << " units/s against " << c.thickness << " thick");
+        const float step = c.speed / 60;
+        int hits = 0;
+        for (int phase = 0; phase < 16; ++phase) {
+            library = engine::SceneLibrary();
+            const float z = 10 + step * float(phase) / 16;
+            BootScene(TankScene(R"(, "Ch_Type": "Enemy")",
+                                R"(, {"name": "Wall", "position": [0, 0, )" + std::to_string(z) +
+                                    R"(], "components": [{"type": "BoxCollider", "size": [4, 4, )" +
+                                    std::to_string(c.thickness) + R"(]}, {"type": "HitLog"}]})"));
+            eng->Frame();
+            engine::Ref<engine::Node> shell = FireShell();
+            shell->GetComponent<WeaponKit::Projectile>()->speed = c.speed;
+            eng->Frames(60);
+            Logs logs = TakeLogs();
+            hits += logs == Logs{"Wall hit by Shell for 40"};
+            eng.reset();
+        }
+        EXPECT_EQ(hits, 16);
+    }
+}
+
 TEST_F(WeaponKitTest, ShellIsRemovedInTheFrameItHitsAndNotBefore) {
     // The wall's near face is at z 9.5; the shell's front (radius 0.25) reaches it at z 9.25, the
     // 19th step.
