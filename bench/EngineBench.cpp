@@ -40,8 +40,8 @@ class BenchMover : public engine::Component {
    protected:
     void PhysicsStep(float dt) override {
         engine::Node& n = GetNode();
-        n.localPosition.x += speed * dt;
-        if (n.localPosition.x > 20 || n.localPosition.x < 0) speed = -speed;
+        n.SetLocalPosition(n.LocalPosition() + engine::Vec3{speed * dt, 0, 0});
+        if (n.LocalPosition().x > 20 || n.LocalPosition().x < 0) speed = -speed;
     }
 };
 

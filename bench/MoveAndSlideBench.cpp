@@ -27,7 +27,7 @@ struct SolidField {
         Random rng{uint64_t(solids)};
         for (int i = 0; i < solids; ++i) {
             Node& n = eng->CreateNode("Solid");
-            n.localPosition = {rng.Range(0.0f, kSide), 0, rng.Range(0.0f, kSide)};
+            n.SetLocalPosition({rng.Range(0.0f, kSide), 0, rng.Range(0.0f, kSide)});
             if (i % 3 == 0) {
                 n.AddComponent<SphereCollider>().radius = rng.Range(0.5f, 2.0f);
             } else {
@@ -36,7 +36,7 @@ struct SolidField {
             shapes.push_back(n.GetComponent<Collider>());
         }
         Node& tank = eng->CreateNode("Tank");
-        tank.localPosition = {kSide / 2, 0, kSide / 2};
+        tank.SetLocalPosition({kSide / 2, 0, kSide / 2});
         body = &tank.AddComponent<SphereCollider>();
         body->radius = 1.5f;
         body->moving = true;
@@ -57,7 +57,7 @@ struct SolidField {
     // Puts the tank at the start of move i and returns its motion.
     Vec3 Prepare(long i) {
         size_t k = size_t(i % kMoves);
-        body->GetNode().localPosition = starts[k];
+        body->GetNode().SetLocalPosition(starts[k]);
         return motions[k];
     }
 

@@ -50,15 +50,15 @@ void AddUnits(engine::Engine& eng, int count) {
     engine::Material* red = eng.assets.GetMaterial("Enemy");
     for (int i = 0; i < count; ++i) {
         engine::Node& unit = eng.CreateNode("Unit " + std::to_string(i));
-        unit.localPosition = {float(i % 20) * 2.5f - 25, 0, float(i / 20) * 2.5f - 12};
-        unit.localScale = {1.5f, 1, 2};
-        unit.localRotation = engine::Quat::FromEuler({0, float(i * 17 % 360), 0});
+        unit.SetLocalPosition({float(i % 20) * 2.5f - 25, 0, float(i / 20) * 2.5f - 12});
+        unit.SetLocalScale({1.5f, 1, 2});
+        unit.SetLocalRotation(engine::Quat::FromEuler({0, float(i * 17 % 360), 0}));
         auto& r = unit.AddComponent<engine::MeshRenderer>();
         r.mesh = i % 3 == 0 ? engine::MeshShape::cylinder : engine::MeshShape::box;
         r.material.asset = red;
         unit.AddComponent<MiniMapKit::MapMarker>();
         engine::Node& bar = eng.CreateNode("Bar " + std::to_string(i));
-        bar.localPosition = unit.localPosition + engine::Vec3{0, 1, 1.2f};
+        bar.SetLocalPosition(unit.LocalPosition() + engine::Vec3{0, 1, 1.2f});
         auto& canvas = bar.AddComponent<engine::Canvas>();
         canvas.worldSpace = true;
         canvas.referenceSize = {40, 5};

@@ -36,8 +36,8 @@ struct Goal {
     double limit = 0;
 };
 
-// Comparisons the benchmark files set up. Only the physics step has a stated figure; the others
-// show their ratio until one is given.
+// Comparisons the benchmark files set up. The physics step and the frame of 1000 units have stated
+// figures; the others show their ratio until one is given.
 const std::vector<Goal> kGoals = {
     {.label = "physics step, 1000 colliders (engine frames)",
      .figure = "BM_PhysicsStepFrame/physics:1",
@@ -45,6 +45,15 @@ const std::vector<Goal> kGoals = {
      .baselineLabel = "bare broadphase",
      .perIteration = 1000,
      .unit = "ns/collider",
+     .scale = 1e9,
+     .check = Check::Below,
+     .limit = 150},
+    {.label = "engine frame, 1000 units of the Mission scene",
+     .figure = "BM_UnitsFrame/units:1000",
+     .baseline = "BM_UnitsBroadphaseOnly/units:1000",
+     .baselineLabel = "their colliders in a bare broadphase",
+     .perIteration = 1000,
+     .unit = "ns/unit",
      .scale = 1e9,
      .check = Check::Below,
      .limit = 150},

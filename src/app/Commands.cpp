@@ -25,6 +25,11 @@ constexpr CommandRow kCommands[] = {
      "play as a simple player would for the frames `wait SECONDS` runs, through the axes and taps on what is on "
      "screen only; `[bot] target|pickup|refuel|switch|hint|giveup PATH` at each change of goal; on "
      "return the axes read 0 (the bot's conventions: src/app/Bot.h)"},
+    {"monkey", "", "SECONDS", ParseWait, RunMonkey,
+     "play at random for the frames `wait SECONDS` runs, for soaks: presses of what a finger could press on "
+     "screen, clicks anywhere, keys, axes and touches, from a generator seeded by `--seed`; buttons that quit the "
+     "game are left alone; `[monkey] stuck: ...` once when the time scale stays 0 for 60 s with nothing on screen "
+     "to press (src/app/Monkey.h)"},
     {"tap", "", "PATH", ParseCount<1>, RunTap,
      "a player's press of the button there: a tap at the centre of its rect in the next frame's input step, which "
      "the command runs; it presses the button only when the hit test finds it (or a child of it) there (`[tap] "

@@ -6,6 +6,7 @@
 
 #include "app/Bot.h"
 #include "app/CommandsParts.h"
+#include "app/Monkey.h"
 #include "platform/engine/KeyCodes.h"
 #include "platform/engine/Widgets.h"
 
@@ -63,6 +64,16 @@ void RunAutoplay(Runner& r, const Command& c) {
         r.Frames(1);
     }
     bot.Release(r.engine);
+}
+
+// The monkey, like the bot, looks before every frame and lets go when it stops.
+void RunMonkey(Runner& r, const Command& c) {
+    Monkey monkey(r.engine.Seed());
+    for (int i = 0; i < c.count && !r.engine.app.QuitRequested(); ++i) {
+        monkey.Step(r.engine);
+        r.Frames(1);
+    }
+    monkey.Release(r.engine);
 }
 
 // A player's press: a finger at the centre of the button in the next frame's input step, which the

@@ -40,6 +40,7 @@ void ParseWait(ScriptParser& p, Command& c);
 void ParseFrames(ScriptParser& p, Command& c);
 void RunFrames(Runner& r, const Command& c);
 void RunAutoplay(Runner& r, const Command& c);
+void RunMonkey(Runner& r, const Command& c);
 void RunTap(Runner& r, const Command& c);
 void ParseClick(ScriptParser& p, Command& c);
 void RunClick(Runner& r, const Command& c);

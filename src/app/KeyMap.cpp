@@ -32,6 +32,7 @@ constexpr KeyBinding kKeys[] = {
     {KeyNamed("Escape"), true, "", 0, {}, A::None, "the phone's back key"},
     {KeyNamed("Left Shift"), true, "", 0, {}, A::None, "held for the game"},
     {KeyNamed("M"), false, "", 0, {}, A::Mute, "mute or unmute the sound"},
+    {KeyNamed("F8"), false, "", 0, {}, A::FreeCamera, "fly the main camera freely; again to give the view back"},
     {KeyNamed("F9"), false, "", 0, {}, A::Bot, "let the bot play; again to take over"},
 };
 
@@ -51,7 +52,8 @@ std::string Readers(const KeyBinding& k) {
     if (k.game) add("game");
     if (*k.axis) add("axis");
     if (k.buttons[0] || k.action == WindowAction::NextLauncher) add("tap");
-    if (k.action == WindowAction::Mute || k.action == WindowAction::Bot) add("window");
+    if (k.action == WindowAction::Mute || k.action == WindowAction::Bot || k.action == WindowAction::FreeCamera)
+        add("window");
     return readers;
 }
 

@@ -13,7 +13,7 @@
 
 namespace app {
 
-enum class WindowAction { None, NextLauncher, Mute, Bot };
+enum class WindowAction { None, NextLauncher, Mute, Bot, FreeCamera };
 
 struct KeyBinding {
     const engine::KeyIdentity* key;      // SDL names the key as the engine does: "W", "Space", "Escape"

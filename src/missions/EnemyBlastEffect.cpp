@@ -50,6 +50,16 @@ void EnemyBlastEffect::CheckPath(const EnemyBlastEffect& unit, engine::ReadConte
                      ": a unit patrols a path, and stopping it is part of its destruction");
 }
 
+void EnemyBlastEffect::Awake() { path = GetNode().GetComponent<PathFollowerKit::PathFollower>(); }
+
+PathFollowerKit::PathFollower& EnemyBlastEffect::Patrol() {
+    if (PathFollowerKit::PathFollower* p = path.Get()) return *p;
+    // Gone since, or added after the node woke: look again, and say so when there is none.
+    auto& p = GetNode().RequiredComponent<PathFollowerKit::PathFollower>("PathFollowerKit::PathFollower");
+    path = &p;
+    return p;
+}
+
 void EnemyBlastEffect::OnEnable() {
     switch (E_Type) {
         case EnemyType::Normal: MaxHealth = 100; break;
@@ -77,7 +87,7 @@ void EnemyBlastEffect::Update() {
             ShootTime -= Clock().DeltaTime();
         }
     } else {
-        GetNode().RequiredComponent<PathFollowerKit::PathFollower>("PathFollowerKit::PathFollower").Resume();
+        Patrol().Resume();
     }
 }
 
@@ -90,7 +100,7 @@ void EnemyBlastEffect::Blast() {
     BlastObj->SetActive(true);
     GetNode().RequiredComponent<engine::AudioSource>("AudioSource").PlayOneShot(Blastsound);
     Fire->SetActive(true);
-    auto& mover = GetNode().RequiredComponent<PathFollowerKit::PathFollower>("PathFollowerKit::PathFollower");
+    auto& mover = Patrol();
     mover.Stop();
     mover.SetEnabled(false);
     SetEnabled(false);

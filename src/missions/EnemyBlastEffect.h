@@ -9,6 +9,7 @@
 #include "platform/engine/Enums.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Widgets.h"
+#include "platform/kits/PathFollowerKit.h"
 #include "platform/kits/WeaponKit.h"
 
 // An enemy unit: patrols its path, aims at the player's tank within range and fires every 3
@@ -48,10 +49,16 @@ class EnemyBlastEffect : public engine::Component {
     static void CheckPath(const EnemyBlastEffect& unit, engine::ReadContext& ctx);
 
    protected:
+    void Awake() override;
     void OnEnable() override;
     void Start() override;
     void Update() override;
     void OnTriggerEnter(engine::Collider& other) override;
+
+   private:
+    // The node's path, found when it wakes rather than at every frame.
+    PathFollowerKit::PathFollower& Patrol();
+    engine::Ref<PathFollowerKit::PathFollower> path;
 };
 
 template <>

@@ -4,6 +4,8 @@
 #include "missions/Base.h"
 #include "missions/BaseMissionHandler.h"
 #include "missions/BulletsHandler.h"
+#include "missions/CameraController.h"
+#include "missions/CameraOrbit.h"
 #include "missions/CompletionPoint.h"
 #include "missions/CutScene.h"
 #include "missions/EdgeClimbTriggerActivate.h"
@@ -22,6 +24,7 @@
 #include "missions/PlayerController.h"
 #include "missions/Refiller.h"
 #include "missions/ScaleMeshText.h"
+#include "missions/SimpleControl.h"
 #include "missions/TankDroppedItem.h"
 #include "missions/TimeController.h"
 #include "missions/Waypoint.h"
@@ -58,12 +61,19 @@ void RegisterMissions(engine::TypeRegistry& registry) {
     registry.Register<Refiller>("Refiller");
     registry.Register<PickableItems>("PickableItems");
     registry.Register<Vexa::PlayerController>("Vexa::PlayerController");
+    registry.Register<SimpleControl>("SimpleControl");
+    registry.Register<CameraOrbit>("CameraOrbit");
+    registry.Register<CameraController>("CameraController");
     // Outside "Mission" the map centres on the mission controller's tank.
-    MiniMapKit::MapController::DefaultPlayer = [] { return GamePlayController::Instance->Player; };
+    registry.Install("MiniMapKit::MapController.DefaultPlayer", [] {
+        MiniMapKit::MapController::DefaultPlayer = [] { return GamePlayController::Instance->Player; };
+    });
     // Units, bases and the player's tank stop the shot that hits them even where they carry only a
     // trigger, so one shot is never counted against two of them.
-    WeaponKit::Projectile::IsTarget = [](const engine::Node& node) {
-        return node.GetComponent<EnemyBlastEffect>() || node.GetComponent<Base>() ||
-               node.GetComponent<Vexa::PlayerController>();
-    };
+    registry.Install("WeaponKit::Projectile.IsTarget", [] {
+        WeaponKit::Projectile::IsTarget = [](const engine::Node& node) {
+            return node.GetComponent<EnemyBlastEffect>() || node.GetComponent<Base>() ||
+                   node.GetComponent<Vexa::PlayerController>();
+        };
+    });
 }

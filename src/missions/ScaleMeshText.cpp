@@ -16,7 +16,7 @@ void ScaleMeshText::Describe(engine::ClassBuilder<ScaleMeshText>& c) {
 }
 
 void ScaleMeshText::Start() {
-    startScale = GetNode().localScale;
+    startScale = GetNode().LocalScale();
     Player = GamePlayController::Instance->Player;
 }
 
@@ -25,7 +25,7 @@ void ScaleMeshText::Update() {
     engine::Node& self = GetNode();
     const engine::Vec3 target = Player->WorldPosition();
     const float d = engine::Distance(target, self.WorldPosition());
-    self.localScale = startScale * (d / distance);
+    self.SetLocalScale(startScale * (d / distance));
     self.LookAt(target);
     Health->LookAt(target);
 

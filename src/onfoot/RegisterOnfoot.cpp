@@ -7,8 +7,10 @@
 void RegisterOnfoot(engine::TypeRegistry& registry) {
     registry.Register<ShootingHandler>("ShootingHandler");
     // The health and fuel offers open the rewarded panel; the back key leaves play alone meanwhile.
-    ShootingHandler::OfferOpen = [] {
-        const RewardedHandler* handler = RewardedHandler::_Instance.Get();
-        return handler && handler->RewardedPanel && handler->RewardedPanel->ActiveInHierarchy();
-    };
+    registry.Install("ShootingHandler.OfferOpen", [] {
+        ShootingHandler::OfferOpen = [] {
+            const RewardedHandler* handler = RewardedHandler::_Instance.Get();
+            return handler && handler->RewardedPanel && handler->RewardedPanel->ActiveInHierarchy();
+        };
+    });
 }

@@ -50,7 +50,7 @@ class CompletionPointTest : public SceneFixture {
         TakeLogs();
     }
     void MoveWalker(float x) {
-        At("Walker").localPosition = {x, 0, 0};
+        At("Walker").SetLocalPosition({x, 0, 0});
         eng->Frames(2);
     }
 };

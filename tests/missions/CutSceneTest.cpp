@@ -129,7 +129,7 @@ class CutScenePieceTest : public SceneFixture {
         engine::Node& probe = At("Probe");
         probe.SetTag(tag);
         probe.SetName(name);
-        probe.localPosition = {0, 0, 0};
+        probe.SetLocalPosition({0, 0, 0});
         eng->Frames(2);
     }
     std::vector<std::string> Shown() {

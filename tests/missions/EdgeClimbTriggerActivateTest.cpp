@@ -19,7 +19,7 @@ TEST_F(EdgeClimbTriggerActivateTest, AnythingEnteringArmsTheClimbingTrigger) {
     engine::BoxCollider& climb = *At("Climb").GetComponent<engine::BoxCollider>();
     eng->Frames(3);
     EXPECT_FALSE(climb.IsEnabled());
-    At("Crate").localPosition = {0, 0, 0};
+    At("Crate").SetLocalPosition({0, 0, 0});
     eng->Frames(2);
     EXPECT_TRUE(climb.IsEnabled());
 }

@@ -16,7 +16,7 @@ TEST(LookAtTest, KeepsFacingThePlayersTankWhileItExists) {
     run.Prefs().SetInt("SelectedTank", 1);
     run.Boot("Mission");
     engine::Node& turret = run.Engine().CreateNode("Turret");
-    turret.localPosition = {10, 0, 10};
+    turret.SetLocalPosition({10, 0, 10});
     turret.AddComponent<LookAt>();
     run.Engine().Frames(2);
     engine::Node& tank = run.At("Players/Tank_1");

@@ -18,11 +18,11 @@ class ScaleMeshTextTest : public ::testing::Test {
     }
     engine::Node& Label(float x) {
         engine::Node& label = run.Engine().CreateNode("Label");
-        label.localPosition = {x, 0, 0};
-        label.localScale = {1, 2, 3};
+        label.SetLocalPosition({x, 0, 0});
+        label.SetLocalScale({1, 2, 3});
         label.AddComponent<engine::Text>();
         engine::Node& health = run.Engine().CreateNode("Health");
-        health.localPosition = {x, 1, 0};
+        health.SetLocalPosition({x, 1, 0});
         label.AddComponent<ScaleMeshText>().Health = health;
         run.Engine().Frames(2);
         return label;
@@ -34,9 +34,9 @@ TEST_F(ScaleMeshTextTest, AtTwelveUnitsItReadsSevenMetresAtTwelveSevenths) {
     engine::Node& label = Label(12);
     EXPECT_EQ(label.GetComponent<engine::Text>()->text, "[7M]");
     const float k = 12.0f / 7.0f;
-    EXPECT_NEAR(label.localScale.x, 1 * k, 1e-5);
-    EXPECT_NEAR(label.localScale.y, 2 * k, 1e-5);
-    EXPECT_NEAR(label.localScale.z, 3 * k, 1e-5);
+    EXPECT_NEAR(label.LocalScale().x, 1 * k, 1e-5);
+    EXPECT_NEAR(label.LocalScale().y, 2 * k, 1e-5);
+    EXPECT_NEAR(label.LocalScale().z, 3 * k, 1e-5);
     EXPECT_NEAR(engine::Dot(label.Forward(), {-1, 0, 0}), 1, 1e-5) << "it faces the tank";
     const engine::Node& health = run.At("Health");
     EXPECT_NEAR(engine::Dot(health.Forward(), engine::Normalized(engine::Vec3{-12, -1, 0})), 1, 1e-5);
@@ -62,7 +62,7 @@ TEST_F(ScaleMeshTextTest, TheLabelFollowsTheTank) {
     run.At("Players/Tank_0").SetWorldPosition({12, 0, 20});
     run.Engine().Frame();
     EXPECT_EQ(label.GetComponent<engine::Text>()->text, "[15M]");
-    EXPECT_NEAR(label.localScale.x, 20.0f / 7.0f, 1e-5);
+    EXPECT_NEAR(label.LocalScale().x, 20.0f / 7.0f, 1e-5);
 }
 
 }  // namespace

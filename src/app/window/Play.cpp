@@ -11,9 +11,11 @@
 #include "app/Bot.h"
 #include "app/Commands.h"
 #include "app/Format.h"
+#include "app/FreeCamera.h"
 #include "app/GameFiles.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
+#include "app/window/FrameStats.h"
 #include "app/window/Recorder.h"
 #include "app/window/SdlBackend.h"
 #include "app/window/SoundPlayer.h"
@@ -40,36 +42,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-// Engine-and-logic and render times of the frames of the last second.
-class FrameStats {
-   public:
-    FrameStats(std::ostream& err, bool on) : err(err), on(on), since(Clock::now()) {}
-    void Add(double engineSeconds, double renderSeconds) {
-        if (!on) return;
-        engineMs.push_back(engineSeconds * 1000);
-        if (renderSeconds > 0) renderMs.push_back(renderSeconds * 1000);
-        if (Seconds(Clock::now() - since) < 1) return;
-        err << "[stats] " << engineMs.size() << " frames: engine and logic " << Summary(engineMs) << "; render "
-            << Summary(renderMs) << '\n';
-        engineMs.clear();
-        renderMs.clear();
-        since = Clock::now();
-    }
-
-   private:
-    static std::string Summary(std::vector<double>& ms) {
-        if (ms.empty()) return "none";
-        std::sort(ms.begin(), ms.end());
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "median %.3f ms, max %.3f ms", ms[ms.size() / 2], ms.back());
-        return buf;
-    }
-    std::ostream& err;
-    bool on;
-    Clock::time_point since;
-    std::vector<double> engineMs, renderMs;
-};
-
 // The window's side of a run: frames in real time, scripts against the window, the recording.
 class PlayHost final : public app::RunnerHost {
    public:
@@ -94,11 +66,12 @@ class PlayHost final : public app::RunnerHost {
             if (backend.QuitRequested()) eng.app.Quit();
         }
         if (bot) bot->Step(eng);
+        // A covered frame does not reach the render step.
+        const bool drawn = !eng.IsCovered();
         Clock::time_point start = Clock::now();
         eng.Frame();
         backend.FrameDone();
-        double total = Seconds(Clock::now() - start);
-        stats.Add(total - backend.LastRenderSeconds(), backend.LastRenderSeconds());
+        stats.Add(Seconds(Clock::now() - start), backend.LastRenderSeconds(), drawn);
     }
 
     // F9: the bot takes over from the person, or hands back. A recording holds its stretch as one
@@ -270,6 +243,8 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             backend.Attach(eng);
             PlayHost host(eng, backend, recorder.get(), source, stats, err);
             backend.onBot = [&] { host.ToggleBot(); };
+            app::FreeCamera freeCamera;
+            backend.onFreeCamera = [&] { err << freeCamera.Toggle(eng) << '\n'; };
             app::Runner runner(eng, script, output);
             runner.host = &host;
             bool going = runner.Run(0, script.topPrefs);

@@ -205,7 +205,7 @@ void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
     if (e.repeat) return;
     const app::KeyBinding* key = app::FindKey(SDL_GetKeyName(e.keysym.sym));
     if (!key) return;
-    bool windowKey = key->action == app::WindowAction::Mute || key->action == app::WindowAction::Bot;
+    bool windowKey = key->action != app::WindowAction::None && key->action != app::WindowAction::NextLauncher;
     if (botPlaying && !windowKey) return;
     uint64_t frames = inputSlot;
     bool down = e.type == SDL_KEYDOWN;
@@ -235,6 +235,9 @@ void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
             break;
         case app::WindowAction::Bot:
             if (onBot) onBot();
+            break;
+        case app::WindowAction::FreeCamera:
+            if (onFreeCamera) onFreeCamera();
             break;
     }
 }

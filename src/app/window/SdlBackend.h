@@ -91,6 +91,8 @@ class SdlBackend final : public engine::Backend {
     Recorder* recorder = nullptr;
     // What F9 does.
     std::function<void()> onBot;
+    // What F8 does.
+    std::function<void()> onFreeCamera;
     // While the bot plays it owns the sticks and the taps: the person's game input is dropped
     // (F9, M and closing still work).
     bool botPlaying = false;

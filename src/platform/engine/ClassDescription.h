@@ -25,6 +25,8 @@ struct FieldInfo {
     bool configured = false;
     std::function<bool(Component*, const json&, ReadContext&)> read;  // statics ignore the component
     std::function<json(const Component*)> write;
+    // Statics only: puts back the value the field held when its class was described.
+    std::function<void()> reset;
 };
 
 struct OpInfo {
@@ -84,6 +86,7 @@ class ClassBuilder {
             return ValueTraits<F>::Read(j, *address, ctx);
         };
         f.write = [address](const Component*) { return ValueTraits<F>::Write(*address); };
+        f.reset = [address, initial = std::make_shared<const F>(*address)] { *address = *initial; };
         info.statics.push_back(std::move(f));
         return *this;
     }

@@ -8,13 +8,16 @@ Component::~Component() = default;
 
 Engine& Component::GetEngine() const { return node->GetEngine(); }
 
-std::string_view Component::TypeName() const { return classInfo ? std::string_view(classInfo->name) : "Component"; }
+std::string_view Component::TypeNameOf(const ClassInfo* info) {
+    return info ? std::string_view(info->name) : "Component";
+}
 
 bool Component::IsActiveAndEnabled() const { return enabled && awake && !dead && node->ActiveInHierarchy(); }
 
 void Component::SetEnabled(bool value) {
     if (enabled == value) return;
     enabled = value;
+    if (node) GetEngine().ui.TreeChanged();
     if (!awake || dead) return;
     // Disabling goes by whether OnEnable ran: mid-deactivation the node already reads inactive.
     if (!value)

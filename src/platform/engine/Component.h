@@ -34,7 +34,8 @@ class Component : public Object {
     Node& GetNode() const { return *node; }
     Engine& GetEngine() const;
     const ClassInfo& Class() const { return *classInfo; }
-    std::string_view TypeName() const;
+    std::string_view TypeName() const { return TypeNameOf(classInfo); }
+    static std::string_view TypeNameOf(const ClassInfo* info);
 
     bool IsEnabled() const { return enabled; }
     void SetEnabled(bool value);

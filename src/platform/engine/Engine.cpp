@@ -64,6 +64,7 @@ Node* Engine::Find(std::string_view name) const {
 
 Node& Engine::CreateNode(std::string name) {
     roots.push_back(std::make_unique<Node>(*this, std::move(name)));
+    ui.TreeChanged();
     return *roots.back();
 }
 
@@ -84,7 +85,7 @@ void Engine::Frame() {
 
     size_t n = updates.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = updates[i]) Guard(c->TypeName(), "Update", [c] { c->Update(); });
+        if (Component* c = updates[i]) Guard(*c, "Update", [c] { c->Update(); });
 
     RunDelayedCalls();
     RunSequences();
@@ -93,7 +94,7 @@ void Engine::Frame() {
 
     n = updates.size();
     for (size_t i = 0; i < n; ++i)
-        if (Component* c = updates[i]) Guard(c->TypeName(), "LateUpdate", [c] { c->LateUpdate(); });
+        if (Component* c = updates[i]) Guard(*c, "LateUpdate", [c] { c->LateUpdate(); });
 
     backend->Draw(*this);
     backend->Present();
@@ -136,14 +137,14 @@ void Engine::RunSdkSteps() {
         Component* c = sdkSteps[i].owner.Get();
         if (!c) continue;
         std::function<void()> fn = sdkSteps[i].fn;  // a step may add steps
-        Guard(c->TypeName(), "SdkStep", fn);
+        Guard(*c, "SdkStep", fn);
     }
     std::erase_if(sdkSteps, [](const SdkStep& s) { return !s.owner; });
 }
 
 void Engine::RunInputSteps() {
     for (size_t i = 0, n = inputReaders.size(); i < n; ++i)
-        if (Component* c = inputReaders[i]) Guard(c->TypeName(), "InputStep", [c] { c->InputStep(); });
+        if (Component* c = inputReaders[i]) Guard(*c, "InputStep", [c] { c->InputStep(); });
     std::erase(inputReaders, nullptr);
 }
 
@@ -151,7 +152,7 @@ void Engine::RunPhysicsSteps() {
     // Kit movement comes before the contacts, so they see where it put things.
     float dt = clock.DeltaTime();
     for (size_t i = 0, n = movers.size(); i < n; ++i)
-        if (Component* c = movers[i]) Guard(c->TypeName(), "PhysicsStep", [c, dt] { c->PhysicsStep(dt); });
+        if (Component* c = movers[i]) Guard(*c, "PhysicsStep", [c, dt] { c->PhysicsStep(dt); });
     std::erase(movers, nullptr);
 }
 

@@ -104,6 +104,8 @@ class Engine {
     Application app;
     store::PrefStore& Prefs() const;
     const SceneLibrary& Library() const { return *options.scenes; }
+    // The seed the run was started with.
+    uint64_t Seed() const { return options.seed; }
     TypeRegistry& Types() const { return TypeRegistry::Global(); }
     const std::vector<Component*>& UpdateList() const { return updates; }
 
@@ -120,6 +122,20 @@ class Engine {
             ReportFault(type, op, e.what());
         } catch (...) {
             ReportFault(type, op, "unknown exception");
+        }
+        return false;
+    }
+    // The same for a callback of a component: its type's name is looked up only when it threw.
+    template <class F>
+    bool Guard(const Component& c, std::string_view op, F&& fn) const noexcept {
+        const ClassInfo* info = c.classInfo;  // the class outlives the component, should fn free it
+        try {
+            fn();
+            return true;
+        } catch (const std::exception& e) {
+            ReportFault(Component::TypeNameOf(info), op, e.what());
+        } catch (...) {
+            ReportFault(Component::TypeNameOf(info), op, "unknown exception");
         }
         return false;
     }

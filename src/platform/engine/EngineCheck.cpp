@@ -72,6 +72,7 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
     std::vector<std::unique_ptr<Node>> liveRoots = std::move(roots), liveSurvivors = std::move(survivors);
     roots.clear();
     survivors.clear();
+    ui.TreeChanged();
     const SceneDesc* liveActive = activeDesc;
     const SceneDesc* liveBoot = bootDesc;
     // Nothing is awoken: the nodes are built, their references resolved, and dropped again.
@@ -92,6 +93,7 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
         for (auto& n : nodes) {
             n->keptAlive = true;
             survivors.push_back(std::move(n));
+            ui.TreeChanged();
         }
         bootDesc = boot;
         if (errors.size() == before) {
@@ -106,6 +108,7 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
         SceneBuilder builder(*this, scene.file, errors);
         size_t before = errors.size();
         roots = builder.Build(scene.roots, &scene);
+        ui.TreeChanged();
         activeDesc = &scene;
         if (errors.size() == before) {
             checkButtons(scene, roots);
@@ -116,6 +119,7 @@ void Engine::CheckScenes(std::vector<LoadError>& errors) {
     }
     survivors = std::move(liveSurvivors);
     roots = std::move(liveRoots);
+    ui.TreeChanged();
     activeDesc = liveActive;
     bootDesc = liveBoot;
 }

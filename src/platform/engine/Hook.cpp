@@ -34,7 +34,7 @@ void Hook::Raise(const Component& owner, std::string_view hookName) const {
         target->GetEngine().Guard(c->type, c->op, [&] { c->fn(*target); });
     }
     for (const auto& l : snapshot)
-        if (Component* owner = l.owner.Get()) owner->GetEngine().Guard(owner->TypeName(), l.label, l.fn);
+        if (Component* owner = l.owner.Get()) owner->GetEngine().Guard(*owner, l.label, l.fn);
 }
 
 void Hook::AddListener(Component* owner, std::string label, std::function<void()> fn) {
@@ -48,8 +48,7 @@ void Hook::RemoveListener(Component* owner, std::string_view label) {
 void StringEvent::Raise(const std::string& value) const {
     auto snapshot = listeners;
     for (const auto& l : snapshot)
-        if (Component* owner = l.owner.Get())
-            owner->GetEngine().Guard(owner->TypeName(), l.label, [&] { l.fn(value); });
+        if (Component* owner = l.owner.Get()) owner->GetEngine().Guard(*owner, l.label, [&] { l.fn(value); });
 }
 
 void StringEvent::AddListener(Component* owner, std::string label, std::function<void(const std::string&)> fn) {

@@ -16,11 +16,11 @@ struct KeyIdentity {
     int code;               // letters their lower-case ASCII code, digits theirs, the back key 27
 };
 
-inline constexpr std::array<KeyIdentity, 24> kKeyIdentities{{
-    {"W", 119}, {"Up", 273},    {"S", 115},     {"Down", 274},       {"A", 97},     {"Left", 276},
-    {"D", 100}, {"Right", 275}, {"Q", 113},     {"E", 101},          {"Space", 32}, {"1", 49},
-    {"2", 50},  {"3", 51},      {"4", 52},      {"5", 53},           {"Tab", 9},    {"F", 102},
-    {"Z", 122}, {"P", 112},     {"Escape", 27}, {"Left Shift", 304}, {"M", 109},    {"F9", 290},
+inline constexpr std::array<KeyIdentity, 25> kKeyIdentities{{
+    {"W", 119},          {"Up", 273}, {"S", 115},  {"Down", 274}, {"A", 97},  {"Left", 276}, {"D", 100},
+    {"Right", 275},      {"Q", 113},  {"E", 101},  {"Space", 32}, {"1", 49},  {"2", 50},     {"3", 51},
+    {"4", 52},           {"5", 53},   {"Tab", 9},  {"F", 102},    {"Z", 122}, {"P", 112},    {"Escape", 27},
+    {"Left Shift", 304}, {"M", 109},  {"F8", 289}, {"F9", 290},
 }};
 
 // The key spelled either way ("Escape" or "27"); nullptr for none. Names match exactly, case too,

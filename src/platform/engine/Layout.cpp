@@ -118,31 +118,6 @@ std::optional<UiRect> RectOf(const Node& node) {
 
 namespace {
 
-// A disabled Canvas draws nothing and takes no taps; a disabled CanvasGroup has no effect.
-void CollectTree(Node& node, const Canvas* canvas, const UiRect& parentRect, float alpha, std::vector<UiItem>& out) {
-    if (!node.ActiveSelf() || node.IsDestroyed()) return;
-    UiRect rect = parentRect;
-    if (const auto* own = node.GetComponent<Canvas>()) {
-        if (!own->IsEnabled()) return;
-        canvas = own;
-        rect = own->Rect();
-    } else if (canvas) {
-        if (const auto* layout = node.GetComponent<RectLayout>()) rect = layout->Place(parentRect);
-    }
-    if (const auto* group = node.GetComponent<CanvasGroup>(); group && group->IsEnabled()) alpha *= group->alpha;
-    if (canvas) {
-        if (alpha <= 0) return;
-        out.push_back({&node, canvas, rect, alpha});
-    }
-    for (const auto& child : node.Children()) CollectTree(*child, canvas, rect, alpha, out);
-}
-
-bool TakesTaps(const Node& node) {
-    if (const auto* b = node.GetComponent<Button>(); b && b->raycastTarget) return true;
-    const auto* image = node.GetComponent<Image>();
-    return image && image->IsEnabled() && image->raycastTarget;
-}
-
 std::string FormatCoordinate(float v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -151,10 +126,62 @@ std::string FormatCoordinate(float v) {
 
 }  // namespace
 
-void Ui::Collect(const Engine& engine, std::vector<UiItem>& out) const {
-    out.clear();
+// A disabled Canvas draws nothing and takes no taps; a disabled CanvasGroup has no effect.
+void Ui::AddEntries(Node& node, const Canvas* canvas, int parent) const {
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    const auto* own = node.GetComponent<Canvas>();
+    if (own && !own->IsEnabled()) return;
+    const RectLayout* layout = own || !canvas ? nullptr : node.GetComponent<RectLayout>();
+    if (own) canvas = own;
+    const auto* group = node.GetComponent<CanvasGroup>();
+    if (group && !group->IsEnabled()) group = nullptr;
+    int self = parent;
+    if (canvas || group) {
+        self = int(entries.size());
+        entries.push_back({&node, canvas, own, layout, group, canvas ? node.GetComponent<Button>() : nullptr,
+                           canvas ? node.GetComponent<Image>() : nullptr, parent, 0});
+    }
+    for (const auto& child : node.Children()) AddEntries(*child, canvas, self);
+    if (self != parent) entries[size_t(self)].end = entries.size();
+}
+
+void Ui::Refresh(const Engine& engine) const {
+    if (indexVersion == treeVersion) return;
+    entries.clear();
     for (const auto* list : {&engine.Roots(), &engine.Survivors()})
-        for (const auto& root : *list) CollectTree(*root, nullptr, {}, 1, out);
+        for (const auto& root : *list) AddEntries(*root, nullptr, -1);
+    indexVersion = treeVersion;
+}
+
+void Ui::Evaluate(std::vector<UiItem>& out, std::vector<size_t>* which) const {
+    out.clear();
+    if (which) which->clear();
+    rects.resize(entries.size());
+    alphas.resize(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        UiRect rect = e.parent >= 0 ? rects[size_t(e.parent)] : UiRect{};
+        float alpha = e.parent >= 0 ? alphas[size_t(e.parent)] : 1;
+        if (e.own)
+            rect = e.own->Rect();
+        else if (e.layout)
+            rect = e.layout->Place(rect);
+        if (e.group) alpha *= e.group->alpha;
+        rects[i] = rect;
+        alphas[i] = alpha;
+        if (!e.canvas) continue;
+        if (alpha <= 0) {
+            i = e.end - 1;  // an alpha-0 subtree is left out
+            continue;
+        }
+        out.push_back({e.node, e.canvas, rect, alpha});
+        if (which) which->push_back(i);
+    }
+}
+
+void Ui::Collect(const Engine& engine, std::vector<UiItem>& out) const {
+    Refresh(engine);
+    Evaluate(out, nullptr);
 }
 
 UiHit Ui::HitTest(const Engine& engine, float x, float y, UiSize screen) const {
@@ -164,15 +191,19 @@ UiHit Ui::HitTest(const Engine& engine, float x, float y, UiSize screen) const {
             hit.overlay = *it;
             return hit;
         }
-    std::vector<UiItem> items;
-    Collect(engine, items);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (it->canvas->worldSpace || !TakesTaps(*it->node)) continue;
+    Refresh(engine);
+    Evaluate(hitItems, &hitWhich);
+    for (size_t k = hitItems.size(); k-- > 0;) {
+        const UiItem& item = hitItems[k];
+        const Entry& e = entries[hitWhich[k]];
+        bool takesTaps =
+            (e.button && e.button->raycastTarget) || (e.image && e.image->IsEnabled() && e.image->raycastTarget);
+        if (item.canvas->worldSpace || !takesTaps) continue;
         float cx = x, cy = y;
-        CanvasFit::Of(it->canvas->referenceSize, screen).ToCanvas(cx, cy);
-        if (!it->rect.Contains(cx, cy)) continue;
-        hit.node = it->node;
-        hit.button = it->node->GetComponent<Button>();
+        CanvasFit::Of(item.canvas->referenceSize, screen).ToCanvas(cx, cy);
+        if (!item.rect.Contains(cx, cy)) continue;
+        hit.node = item.node;
+        hit.button = e.button;
         return hit;
     }
     return hit;

@@ -14,6 +14,7 @@
 // World-space canvases (drawn at their node, as a health bar over a unit) take no screen taps.
 // Each canvas, a nested one too, is its own root, fitted to the screen on its own (CanvasFit).
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,9 @@
 namespace engine {
 
 class Button;
+class CanvasGroup;
 class Engine;
+class Image;
 
 struct UiSize {
     float width = 0, height = 0;
@@ -178,13 +181,42 @@ class Ui {
     // Bottom first, as they are drawn.
     const std::vector<ScreenOverlay*>& Overlays() const { return overlays; }
 
+    // The engine calls this whenever what the index holds may have changed: nodes made, moved in
+    // the tree or freed, an active flag, a component added, killed, enabled or disabled.
+    void TreeChanged() { ++treeVersion; }
+
    private:
     struct QueuedTap {
         Ref<Node> node;
         std::string label;
     };
+    // A node of the index: a UI node, or a world node whose canvas group reaches the canvases under
+    // it. Rects and alphas are worked out from these at each use, from the fields as they stand.
+    struct Entry {
+        Node* node = nullptr;
+        const Canvas* canvas = nullptr;  // the canvas it belongs to; none for a world node
+        const Canvas* own = nullptr;
+        const RectLayout* layout = nullptr;
+        const CanvasGroup* group = nullptr;  // enabled
+        Button* button = nullptr;
+        const Image* image = nullptr;
+        int parent = -1;  // nearest entry above it
+        size_t end = 0;   // one past its last descendant
+    };
+    void Refresh(const Engine& engine) const;
+    void AddEntries(Node& node, const Canvas* canvas, int parent) const;
+    // The draw list; with `which`, the index entry of each item.
+    void Evaluate(std::vector<UiItem>& out, std::vector<size_t>* which) const;
+
     std::vector<ScreenOverlay*> overlays;  // later ones on top
     std::vector<QueuedTap> taps;
+    uint64_t treeVersion = 0;
+    mutable uint64_t indexVersion = UINT64_MAX;
+    mutable std::vector<Entry> entries;
+    mutable std::vector<UiRect> rects;  // scratch of Evaluate, one per entry
+    mutable std::vector<float> alphas;
+    mutable std::vector<UiItem> hitItems;  // scratch of HitTest
+    mutable std::vector<size_t> hitWhich;
 };
 
 }  // namespace engine

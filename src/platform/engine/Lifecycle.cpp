@@ -10,7 +10,7 @@ void Engine::AwakeComponent(Component& c) {
     if (c.dead) return;
     if (!c.awake) {
         c.awake = true;
-        Guard(c.TypeName(), "Awake", [&] { c.Awake(); });
+        Guard(c, "Awake", [&] { c.Awake(); });
     }
     // A node destroyed or deactivated in its own Awake gets nothing more.
     if (c.dead || !c.enabled || !c.node->ActiveInHierarchy()) return;
@@ -59,7 +59,7 @@ void Engine::EnableComponent(Component& c) {
     // An activation pass can reach a component that a callback inside it already enabled.
     if (c.onEnableRan) return;
     c.onEnableRan = true;
-    Guard(c.TypeName(), "OnEnable", [&] { c.OnEnable(); });
+    Guard(c, "OnEnable", [&] { c.OnEnable(); });
     if (c.dead || !c.IsActiveAndEnabled()) return;
     if (c.started)
         JoinUpdates(c);
@@ -72,7 +72,7 @@ void Engine::DisableComponent(Component& c) {
     if (!c.onEnableRan) return;
     c.onEnableRan = false;
     LeaveUpdates(c);
-    Guard(c.TypeName(), "OnDisable", [&] { c.OnDisable(); });
+    Guard(c, "OnDisable", [&] { c.OnDisable(); });
 }
 
 void Engine::QueueStart(Component& c) {
@@ -88,7 +88,7 @@ void Engine::RunStarts() {
         c->startQueued = false;
         if (c->dead || c->started || !c->IsActiveAndEnabled()) continue;
         c->started = true;
-        Guard(c->TypeName(), "Start", [&] { c->Start(); });
+        Guard(*c, "Start", [&] { c->Start(); });
         if (!c->dead && c->IsActiveAndEnabled()) JoinUpdates(*c);
     }
     startQueue.clear();
@@ -126,10 +126,11 @@ void Engine::KeepAlive(Node& node) {
     std::unique_ptr<Node> owned = Detach(node);
     if (!owned) return;
     node.parent = nullptr;
-    node.localPosition = p;
-    node.localRotation = r;
+    node.SetLocalPosition(p);
+    node.SetLocalRotation(r);
     node.keptAlive = true;
     survivors.push_back(std::move(owned));
+    ui.TreeChanged();
     // The pass that would have woken it (its parent's) no longer reaches it; one in progress on
     // the node itself goes on.
     if (node.ActiveInHierarchy() && std::find(activating.begin(), activating.end(), &node) == activating.end())
@@ -139,6 +140,7 @@ void Engine::KeepAlive(Node& node) {
 void Engine::KillTree(Node& node) {
     // References read empty from here on; the lifecycle's last calls come at the flush.
     node.destroyed = true;
+    ui.TreeChanged();
     for (auto& c : node.components) {
         if (c->dead) continue;
         c->dead = true;
@@ -157,17 +159,18 @@ void Engine::TearDown(Node& node) {
         Component& c = *node.components[i];
         if (c.onEnableRan) {
             c.onEnableRan = false;
-            Guard(c.TypeName(), "OnDisable", [&] { c.OnDisable(); });
+            Guard(c, "OnDisable", [&] { c.OnDisable(); });
         }
         if (c.awake) {
             c.awake = false;
-            Guard(c.TypeName(), "OnDestroy", [&] { c.OnDestroy(); });
+            Guard(c, "OnDestroy", [&] { c.OnDestroy(); });
         }
     }
     for (size_t i = 0; i < node.children.size(); ++i) TearDown(*node.children[i]);
 }
 
 std::unique_ptr<Node> Engine::Detach(Node& node) {
+    ui.TreeChanged();
     auto take = [&](std::vector<std::unique_ptr<Node>>& list) -> std::unique_ptr<Node> {
         for (auto it = list.begin(); it != list.end(); ++it)
             if (it->get() == &node) {

@@ -51,9 +51,15 @@ struct Quat {
         return v + t * w + Cross(u, t);
     }
     Quat Inverse() const { return {w, -x, -y, -z}; }
+    // Back to unit length after many products have let rounding creep in.
+    Quat Unit() const {
+        float len = std::sqrt(w * w + x * x + y * y + z * z);
+        return len > 0 ? Quat{w / len, x / len, y / len, z / len} : Quat{};
+    }
 
     // Euler angles in degrees, applied as roll (z), then pitch (x), then yaw (y).
     static Quat FromEuler(Vec3 degrees);
+    // The angles FromEuler takes back: pitch in -90..90, yaw and roll in -180..180.
     Vec3 ToEuler() const;
     // Rotation whose forward (+z) points along dir, with +y kept up where possible.
     static Quat LookRotation(Vec3 dir);

@@ -6,9 +6,9 @@
 
 namespace engine {
 
-Node::Node(Engine& engine, std::string name) : engine(&engine), name(std::move(name)) {}
+Node::Node(Engine& engine, std::string name) : engine(&engine), name(std::move(name)) { engine.ui.TreeChanged(); }
 
-Node::~Node() = default;
+Node::~Node() { engine->ui.TreeChanged(); }
 
 bool Node::ActiveInHierarchy() const {
     // A node added under a dying parent is as dead as the parent, though nobody destroyed it.
@@ -21,6 +21,7 @@ void Node::SetActive(bool value) {
     if (activeSelf == value || destroyed) return;
     bool was = ActiveInHierarchy();
     activeSelf = value;
+    engine->ui.TreeChanged();
     bool now = ActiveInHierarchy();
     if (was == now) return;
     if (now)
@@ -51,6 +52,8 @@ int Node::SiblingIndex() const {
 
 void Node::AddChild(std::unique_ptr<Node> child) {
     child->parent = this;
+    child->MarkSubtreeDirty();
+    engine->ui.TreeChanged();
     children.push_back(std::move(child));
 }
 
@@ -61,36 +64,52 @@ Component& Node::AddComponent(std::unique_ptr<Component> component, std::type_in
     c.node = this;
     c.classInfo = info;
     components.push_back(std::move(component));
+    engine->ui.TreeChanged();
     if (ActiveInHierarchy()) engine->AwakeComponent(c);
     return c;
 }
 
-Vec3 Node::WorldPosition() const {
-    if (!parent) return localPosition;
-    return parent->WorldPosition() + parent->WorldRotation().Rotate(Scale(parent->WorldScale(), localPosition));
+void Node::MarkSubtreeDirty() {
+    worldDirty = true;
+    for (const auto& c : children)
+        if (!c->worldDirty) c->MarkSubtreeDirty();
 }
 
-Quat Node::WorldRotation() const { return parent ? parent->WorldRotation() * localRotation : localRotation; }
-
-Vec3 Node::WorldScale() const { return parent ? Scale(parent->WorldScale(), localScale) : localScale; }
+void Node::UpdateWorld() const {
+    if (!parent) {
+        worldPosition = localPosition;
+        worldRotation = localRotation;
+        worldScale = localScale;
+    } else {
+        Vec3 pp = parent->WorldPosition();
+        Quat pr = parent->WorldRotation();
+        Vec3 ps = parent->WorldScale();
+        worldPosition = pp + pr.Rotate(Scale(ps, localPosition));
+        worldRotation = pr * localRotation;
+        worldScale = Scale(ps, localScale);
+    }
+    worldDirty = false;
+}
 
 void Node::SetWorldPosition(Vec3 p) {
-    if (!parent) {
-        localPosition = p;
-        return;
-    }
+    if (!parent) return SetLocalPosition(p);
     Vec3 rel = parent->WorldRotation().Inverse().Rotate(p - parent->WorldPosition());
     Vec3 s = parent->WorldScale();
-    localPosition = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+    SetLocalPosition({s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0});
 }
 
-void Node::SetWorldRotation(Quat q) { localRotation = parent ? parent->WorldRotation().Inverse() * q : q; }
+void Node::SetWorldRotation(Quat q) { SetLocalRotation(parent ? parent->WorldRotation().Inverse() * q : q); }
 
 void Node::LookAt(Vec3 worldPoint) {
     Vec3 dir = worldPoint - WorldPosition();
     if (dir == Vec3{}) return;
     SetWorldRotation(Quat::LookRotation(dir));
 }
+
+void Node::Translate(Vec3 ownOffset) { SetWorldPosition(WorldPosition() + WorldRotation().Rotate(ownOffset)); }
+
+// Normalised each time, so a wheel turned every frame keeps a unit rotation.
+void Node::Rotate(Vec3 ownDegrees) { SetLocalRotation((localRotation * Quat::FromEuler(ownDegrees)).Unit()); }
 
 void Node::Destroy(double delaySeconds) {
     if (destroyed) return;

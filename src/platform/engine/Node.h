@@ -69,15 +69,42 @@ class Node : public Object {
     Component& AddComponent(std::unique_ptr<Component> component, std::type_index type);
 
     // Local transform; positions in the parent's space, rotation relative to the parent.
-    Vec3 localPosition{};
-    Quat localRotation{};
-    Vec3 localScale{1, 1, 1};
-    Vec3 WorldPosition() const;
-    Quat WorldRotation() const;
-    Vec3 WorldScale() const;
+    const Vec3& LocalPosition() const { return localPosition; }
+    const Quat& LocalRotation() const { return localRotation; }
+    const Vec3& LocalScale() const { return localScale; }
+    void SetLocalPosition(Vec3 p) {
+        localPosition = p;
+        MarkWorldDirty();
+    }
+    void SetLocalRotation(Quat q) {
+        localRotation = q;
+        MarkWorldDirty();
+    }
+    void SetLocalScale(Vec3 s) {
+        localScale = s;
+        MarkWorldDirty();
+    }
+    // The world transform is kept from one read to the next and made again only after a change of
+    // this node's or an ancestor's transform, or of its parent.
+    Vec3 WorldPosition() const {
+        if (worldDirty) UpdateWorld();
+        return worldPosition;
+    }
+    Quat WorldRotation() const {
+        if (worldDirty) UpdateWorld();
+        return worldRotation;
+    }
+    Vec3 WorldScale() const {
+        if (worldDirty) UpdateWorld();
+        return worldScale;
+    }
     void SetWorldPosition(Vec3 p);
     void SetWorldRotation(Quat q);
     void LookAt(Vec3 worldPoint);
+    // Moves by an offset given in the node's own axes (world units along them).
+    void Translate(Vec3 ownOffset);
+    // Turns by Euler angles in degrees about the node's own axes, as Quat::FromEuler orders them.
+    void Rotate(Vec3 ownDegrees);
     Vec3 Forward() const { return WorldRotation().Rotate({0, 0, 1}); }
 
     // Destroyed at the end of the frame (or after a delay of scaled time); references read
@@ -94,6 +121,12 @@ class Node : public Object {
     friend class Engine;
     friend class SceneBuilder;
     void AddChild(std::unique_ptr<Node> child);
+    // A dirty node's descendants are all dirty, so a change stops at a subtree already marked.
+    void MarkWorldDirty() {
+        if (!worldDirty) MarkSubtreeDirty();
+    }
+    void MarkSubtreeDirty();
+    void UpdateWorld() const;
 
     Engine* engine;
     std::string name;
@@ -104,6 +137,13 @@ class Node : public Object {
     Node* parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
     std::vector<std::unique_ptr<Component>> components;
+    Vec3 localPosition{};
+    Quat localRotation{};
+    Vec3 localScale{1, 1, 1};
+    mutable bool worldDirty = true;
+    mutable Vec3 worldPosition{};
+    mutable Quat worldRotation{};
+    mutable Vec3 worldScale{1, 1, 1};
 };
 
 }  // namespace engine

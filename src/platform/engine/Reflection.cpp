@@ -144,6 +144,18 @@ const std::vector<std::unique_ptr<ClassInfo>>& TypeRegistry::All() const {
     return classes;
 }
 
+void TypeRegistry::Install(std::string name, std::function<void()> install) {
+    install();
+    installs[std::move(name)] = std::move(install);
+}
+
+void TypeRegistry::ResetStatics() const {
+    for (const auto& info : All())
+        for (const FieldInfo& f : info->statics)
+            if (f.reset) f.reset();
+    for (const auto& [name, install] : installs) install();
+}
+
 const std::string* TypeRegistry::NameOf(std::type_index type) const {
     auto it = byType.find(type);
     return it == byType.end() ? nullptr : &it->second->name;

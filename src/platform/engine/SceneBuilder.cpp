@@ -102,9 +102,9 @@ std::unique_ptr<Node> SceneBuilder::Create(const NodeDesc& desc, std::vector<Pen
     }
     node->tag = desc.tag;
     node->activeSelf = desc.active;
-    node->localPosition = desc.position;
-    node->localRotation = Quat::FromEuler(desc.rotation);
-    node->localScale = desc.scale;
+    node->SetLocalPosition(desc.position);
+    node->SetLocalRotation(Quat::FromEuler(desc.rotation));
+    node->SetLocalScale(desc.scale);
     for (const auto& cd : desc.components) {
         std::unique_ptr<Component> c = cd.cls->create ? cd.cls->create() : nullptr;
         if (!c) {

@@ -48,8 +48,8 @@ Node& Engine::Instantiate(const TemplateDesc& desc, Vec3 position, Quat rotation
     SceneBuilder builder(*this, desc.file, errors);
     std::unique_ptr<Node> node = builder.BuildTemplate(desc, activeDesc);
     if (!node) throw SceneLoadError(errors);
-    node->localPosition = position;
-    node->localRotation = rotation;
+    node->SetLocalPosition(position);
+    node->SetLocalRotation(rotation);
     Node& ref = *node;
     if (parent) {
         parent->AddChild(std::move(node));
@@ -63,6 +63,7 @@ Node& Engine::Instantiate(const TemplateDesc& desc, Vec3 position, Quat rotation
             }
     } else {
         roots.push_back(std::move(node));
+        ui.TreeChanged();
     }
     MakeRoomFor({&ref});
     if (ref.ActiveInHierarchy()) ActivateComponents(ref);
@@ -79,6 +80,7 @@ void Engine::DestroyScene() {
     }
     FlushDestroys();
     roots.clear();
+    ui.TreeChanged();
     physics.Clear();
     std::erase_if(timedDestroys, [](const TimedDestroy& t) { return !t.node; });
     std::erase_if(delayed, [](const DelayedCall& d) { return !d.ownerRef; });
@@ -99,6 +101,7 @@ void Engine::BuildScene(const SceneDesc& desc, int buildIndex) {
     for (auto& n : built) {
         order.push_back(n.get());
         roots.push_back(std::move(n));
+        ui.TreeChanged();
     }
     ActivateLoaded(order);
 }
@@ -173,6 +176,7 @@ void Engine::Boot(const std::string& firstScene) {
                 n->keptAlive = true;
                 order.push_back(n.get());
                 survivors.push_back(std::move(n));
+                ui.TreeChanged();
             }
             ActivateLoaded(order);
             RunStarts();

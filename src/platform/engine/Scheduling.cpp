@@ -56,7 +56,7 @@ void Engine::RunDelayedCalls() {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
     });
     for (auto& call : dueCalls)
-        if (Component* c = call.ownerRef.Get()) Guard(c->TypeName(), call.label, [&] { call.fn(*c); });
+        if (Component* c = call.ownerRef.Get()) Guard(*c, call.label, [&] { call.fn(*c); });
     dueCalls.clear();
 }
 

@@ -28,6 +28,13 @@ class TypeRegistry {
     // Name of a declared class, described or not (descriptions may refer to later classes).
     const std::string* NameOf(std::type_index type) const;
 
+    // A function a registration installs into a class (a hook the engine's kits call): installed now,
+    // and again by every ResetStatics. A second install under the same name replaces the first.
+    void Install(std::string name, std::function<void()> install);
+    // Puts every described static back to its value when its class was described, then installs
+    // the registered functions again: a run starts over from here (each test does).
+    void ResetStatics() const;
+
    private:
     void Add(std::unique_ptr<ClassInfo> info, std::function<void(ClassInfo&)> describe);
     void DescribePending() const;
@@ -35,6 +42,7 @@ class TypeRegistry {
     mutable std::vector<std::pair<ClassInfo*, std::function<void(ClassInfo&)>>> pending;
     std::map<std::string, ClassInfo*, std::less<>> byName;
     std::map<std::type_index, ClassInfo*> byType;
+    std::map<std::string, std::function<void()>, std::less<>> installs;
 };
 
 template <class T>

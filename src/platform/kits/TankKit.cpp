@@ -100,9 +100,9 @@ void TankController::PhysicsStep(float dt) {
 
     engine::Node& node = GetNode();
     const engine::Vec3 up{0, 1, 0};
-    if (steer != 0) node.localRotation = engine::AxisAngle(up, steer * turnSpeed * dt) * node.localRotation;
+    if (steer != 0) node.SetLocalRotation(engine::AxisAngle(up, steer * turnSpeed * dt) * node.LocalRotation());
     if (engine::Node* t = turret.Get(); t && aim != 0)
-        t->localRotation = t->localRotation * engine::AxisAngle(up, aim * turretSpeed * dt);
+        t->SetLocalRotation(t->LocalRotation() * engine::AxisAngle(up, aim * turretSpeed * dt));
 
     engine::Vec3 forward = node.Forward();
     const engine::Vec3 heading = engine::Normalized({forward.x, 0, forward.z});

@@ -18,6 +18,8 @@ using engine::UiRect;
 namespace {
 
 constexpr int kMaxPixelSize = 256;
+// Rich-text labels have no size of their own.
+constexpr int kLinkFontSize = 24;
 // A label's texture not drawn for this many frames is let go.
 constexpr uint64_t kKeepLabelFrames = 240;
 
@@ -164,8 +166,25 @@ void Renderer::DrawItem(const engine::UiItem& item, const Rect& rect, float scal
     if (!drawText) return;
     if (auto* label = Enabled<engine::Text>(node))
         DrawLabel(label->text, label->fontSize, label->color, item.alpha, int(label->alignment), rect, scale);
-    if (auto* link = Enabled<engine::LinkText>(node))
-        DrawLabel(StripLinks(link->text), 24, Color{}, item.alpha, int(engine::TextAnchor::MiddleCenter), rect, scale);
+    if (auto* link = Enabled<engine::LinkText>(node)) DrawLinkText(*link, item, rect, scale);
+}
+
+// Line by line where the glyph layout breaks it, so each link shows where the hit test finds it.
+void Renderer::DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const Rect& rect, float scale) {
+    const std::string& all = link.text;
+    LayOut(GlyphAtlas::Default(), all, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter, linkLayout);
+    const auto& placed = linkLayout.placed;
+    // Each line centred in a rect so wide that the label cache never wraps it again.
+    const float wide = 65536;
+    for (int l = 0; l < linkLayout.lines; ++l) {
+        const TextLayout::Line& line = linkLayout.lineList[size_t(l)];
+        if (line.begin == line.end) continue;
+        size_t begin = placed[line.begin].source, end = line.end < placed.size() ? placed[line.end].source : all.size();
+        float top = rect.y + (linkLayout.bounds.top + float(l) * linkLayout.lineHeight - item.rect.top) * scale;
+        Rect at{rect.x + rect.w / 2 - wide / 2, top, wide, linkLayout.lineHeight * scale};
+        DrawLabel(StripLinks(all.substr(begin, end - begin)), kLinkFontSize, Color{}, item.alpha,
+                  int(engine::TextAnchor::MiddleCenter), at, scale);
+    }
 }
 
 void Renderer::DrawImage(const engine::UiItem& item, const Rect& rect) {
@@ -233,44 +252,23 @@ void Renderer::DrawLabel(std::string_view label, int fontSize, const Color& colo
 
 void Renderer::Links(const engine::Engine& engine, std::vector<LinkArea>& out) {
     out.clear();
-    View view = ViewOf(engine);
     engine.ui.Collect(engine, items);
-    std::vector<LinkSpan> spans;
     for (size_t i = 0; i < items.size(); ++i) {
         const engine::UiItem& item = items[i];
         auto* label = item.node->GetComponent<engine::LinkText>();
         if (!label || !label->IsEnabled() || item.canvas->worldSpace) continue;
-        spans.clear();
-        std::string shown = StripLinks(label->text, &spans);
-        if (spans.empty()) continue;
-        float scale = 1;
-        Rect rect;
-        ItemRect(item, view, rect, scale);
-        int pixelSize = std::clamp(int(std::lround(24 * scale)), 1, kMaxPixelSize);
-        int wrap = rect.w >= float(pixelSize) ? int(rect.w) : 0;
-        const TextSource::Label* l = text.Get(shown, pixelSize, wrap, TextSource::Align::Center);
-        if (!l) continue;
-        // Lines as drawn: one per newline, each centred in the label.
-        float top = rect.y + (rect.h - float(l->pixels.height)) / 2;
-        float lineHeight = float(text.LineHeight(pixelSize));
-        size_t lineStart = 0;
-        for (int line = 0; lineStart <= shown.size(); ++line) {
-            size_t lineEnd = shown.find('\n', lineStart);
-            if (lineEnd == std::string::npos) lineEnd = shown.size();
-            std::string_view lineText(shown.data() + lineStart, lineEnd - lineStart);
-            float left = rect.x + (rect.w - float(text.Width(lineText, pixelSize))) / 2;
-            for (const LinkSpan& span : spans) {
-                size_t b = std::max(span.begin, lineStart), e = std::min(span.end, lineEnd);
-                if (b >= e) continue;
-                float x0 = left + float(text.Width(lineText.substr(0, b - lineStart), pixelSize));
-                float x1 = left + float(text.Width(lineText.substr(0, e - lineStart), pixelSize));
-                float y0 = top + float(line) * lineHeight, y1 = y0 + lineHeight;
-                view.screen.ToCanvas(x0, y0);
-                view.screen.ToCanvas(x1, y1);
-                out.push_back({label, span.name, {x0, y0, x1, y1}, i});
-            }
-            lineStart = lineEnd + 1;
-        }
+        // Laid out in the label's canvas pixels as DrawLinkText draws it, so a link's words are found
+        // on every line they wrap onto.
+        LayOut(GlyphAtlas::Default(), label->text, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter,
+               linkLayout);
+        engine::CanvasFit fit = engine::CanvasFit::Of(item.canvas->referenceSize, engine::kReferenceScreen);
+        for (const TextLayout::Link& link : linkLayout.links)
+            for (const UiRect& r : linkLayout.RectsOf(link))
+                out.push_back({label,
+                               std::string(link.name),
+                               {r.left * fit.scale + fit.offsetX, r.top * fit.scale + fit.offsetY,
+                                r.right * fit.scale + fit.offsetX, r.bottom * fit.scale + fit.offsetY},
+                               i});
     }
 }
 

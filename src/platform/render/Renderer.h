@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/engine/Layout.h"
+#include "platform/render/GlyphAtlas.h"
 #include "platform/render/TextSource.h"
 #include "platform/render/Textures.h"
 #include "platform/render/UiBatch.h"
@@ -90,7 +91,8 @@ class Renderer {
     void Draw(const engine::Engine& engine);
     // The view of the output as it is now (its size read again).
     View ViewOf(const engine::Engine& engine);
-    // The links of the rich-text labels on screen now, in drawing order.
+    // The links of the rich-text labels on screen now, in drawing order, one area a line a link's
+    // words lie on, in reference-screen pixels.
     void Links(const engine::Engine& engine, std::vector<LinkArea>& out);
     // What the output shows now; false with the reason when it cannot be read.
     bool ReadPixels(Image& out, std::string& why);
@@ -111,6 +113,7 @@ class Renderer {
     void DrawUi(const engine::Engine& engine, const View& view);
     void DrawItem(const engine::UiItem& item, const Rect& rect, float scale);
     void DrawImage(const engine::UiItem& item, const Rect& rect);
+    void DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const Rect& rect, float scale);
     void DrawLabel(std::string_view text, int fontSize, const engine::Color& color, float alpha, int alignment,
                    const Rect& rect, float scale);
     void DrawMap(const engine::Engine& engine, const View& view, const MiniMapKit::MapController& map,
@@ -129,6 +132,7 @@ class Renderer {
     std::vector<const MiniMapKit::MapController*> maps;
     std::vector<engine::UiItem> items;
     std::vector<engine::OverlayPart> parts;
+    TextLayout linkLayout;
     AdViews ads;
     std::vector<AdView> adList;
     struct LabelTex {

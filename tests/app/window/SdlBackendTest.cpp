@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "app/window/Recorder.h"
 #include "platform/kits/InputKit.h"
+#include "platform/render/GlyphAtlas.h"
 #include "platform/sdk/AdControls.h"
 #include "platform/sdk/AdSdk.h"
 #include "tests/app/window/WindowFixture.h"
@@ -17,6 +21,7 @@ using windowtest::ImageOf;
 using windowtest::Pinned;
 
 // What the game reads of the keys and axes, each frame.
+// Named apart from the runner tests' probe: one registry holds both in a process.
 class InputProbe : public engine::Component {
    public:
     static void Describe(engine::ClassBuilder<InputProbe>&) {}
@@ -33,7 +38,7 @@ class InputProbe : public engine::Component {
 
 class SdlBackendTest : public windowtest::WindowFixture {
    protected:
-    SdlBackendTest() { engine::TypeRegistry::Global().Register<InputProbe>("InputProbe"); }
+    SdlBackendTest() { engine::TypeRegistry::Global().Register<InputProbe>("SdlInputProbe"); }
 
     void BootWithButton() {
         BootScene(
@@ -42,7 +47,7 @@ class SdlBackendTest : public windowtest::WindowFixture {
                     "Btn", "[0, 0, 200, 200]",
                     ImageOf("[1, 1, 1]") +
                         R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["Btn"]}]})") +
-                R"(, {"name": "Reader", "components": [{"type": "InputProbe"}]})"),
+                R"(, {"name": "Reader", "components": [{"type": "SdlInputProbe"}]})"),
             1280, 720);
         backendOwned->recorder = &recorder;
         TakeLogs();
@@ -399,6 +404,34 @@ TEST_F(SdlBackendTest, AdViewsDrawOverTheSceneAndTheCloseButtonCloses) {
     backendOwned->WhileCovered(*eng);
     EXPECT_FALSE(eng->IsCovered()) << "the close button closes it";
     EXPECT_NE(recorder.Text().find("ads close\n"), std::string::npos) << recorder.Text();
+}
+
+// The consent screen's links wrap inside their label: a click on the words of either, wherever the
+// layout puts them, taps that link.
+TEST_F(SdlBackendTest, AClickOnAWrappedLinkOfTheConsentScreenTapsIt) {
+    auto read = [](const char* file) {
+        std::ifstream in(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes" / file);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    BootScene(read("Consent.json"), 1280, 720, engine::json::parse(read("build.json"))["assets"].dump());
+    eng->Frame();
+    engine::Node* terms = eng->Find("TermsText");
+    ASSERT_NE(terms, nullptr) << "the consent panel shows on a first start";
+    TakeLogs();
+    render::TextLayout layout;
+    render::LayOut(render::GlyphAtlas::Default(), terms->GetComponent<engine::LinkText>()->text, 24,
+                   *engine::RectOf(*terms), engine::TextAnchor::MiddleCenter, layout);
+    ASSERT_EQ(layout.links.size(), 2u);
+    ASSERT_GT(layout.lines, 1);
+    for (const render::TextLayout::Link& link : layout.links) {
+        auto rects = layout.RectsOf(link);
+        ASSERT_FALSE(rects.empty()) << link.name;
+        const engine::UiRect& r = rects.back();
+        PushClick(int((r.left + r.right) / 2), int((r.top + r.bottom) / 2));
+        eng->Frame();
+        backendOwned->BetweenFrames();
+        EXPECT_EQ(TakeLogs(), std::vector<std::string>{"Click on the " + std::string(link.name)});
+    }
 }
 
 }  // namespace

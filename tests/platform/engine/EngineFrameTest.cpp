@@ -60,7 +60,7 @@ class FrameKit : public engine::Component {
         if (moved) return;
         moved = true;
         Log("PhysicsStep dt>0=" + std::string(dt > 0 ? "yes" : "no"));
-        GetNode().localPosition = {10, 0, 0};
+        GetNode().SetLocalPosition({10, 0, 0});
     }
 
    private:

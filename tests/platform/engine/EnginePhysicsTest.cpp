@@ -33,7 +33,7 @@ class PhysicsTest : public enginetest::EngineFixture {
                R"(, 0, 0], "components": [{"type": "SphereCollider", "isTrigger": )" + (trigger ? "true" : "false") +
                R"(, "moving": )" + (moving ? "true" : "false") + R"(}, {"type": "PhysicsContactLog")" + extra + "}]}";
     }
-    void MoveTo(const std::string& node, float x) { NodeAt(node).localPosition = {x, 0, 0}; }
+    void MoveTo(const std::string& node, float x) { NodeAt(node).SetLocalPosition({x, 0, 0}); }
     engine::Collider& ColliderOf(const std::string& node) { return *NodeAt(node).GetComponent<engine::Collider>(); }
 };
 
@@ -234,7 +234,9 @@ class PhysicsShell : public engine::Component {
     float speed = 0;
 
    protected:
-    void PhysicsStep(float dt) override { GetNode().localPosition.x += speed * dt; }
+    void PhysicsStep(float dt) override {
+        GetNode().SetLocalPosition(GetNode().LocalPosition() + engine::Vec3{speed * dt, 0, 0});
+    }
 };
 
 TEST_F(PhysicsTest, AMovingTriggerEntersAStaticSolidOnceAndSoDoesTheSolid) {
@@ -249,7 +251,7 @@ TEST_F(PhysicsTest, AMovingTriggerEntersAStaticSolidOnceAndSoDoesTheSolid) {
     eng->Frames(60);
     EXPECT_EQ(TakeLogs(), (Logs{"Wall enter Shell", "Shell enter Wall"}))
         << "one second at 6: through the wall and out";
-    EXPECT_GT(NodeAt("Shell").localPosition.x, 5.8f);
+    EXPECT_GT(NodeAt("Shell").LocalPosition().x, 5.8f);
 }
 
 // Once the scene has held its most overlaps, contacts that start or end all in one step (a volley
@@ -271,7 +273,7 @@ TEST_F(PhysicsTest, ABurstOfContactsWithinThePeakOverlapAllocatesNothing) {
     Boot();
     std::vector<engine::Node*> tanks;
     for (int i = 0; i < pairs; ++i) tanks.push_back(&NodeAt("Tank" + std::to_string(i)));
-    auto place = [&](int i, bool inside) { tanks[i]->localPosition = {3.0f * i, 0, inside ? 0.2f : 50.0f}; };
+    auto place = [&](int i, bool inside) { tanks[i]->SetLocalPosition({3.0f * i, 0, inside ? 0.2f : 50.0f}); };
     // Warm-up: every tank in its zone and out again, one a frame, so every pair overlaps at once
     // but contacts only ever start and end one at a time.
     for (int i = 0; i < pairs; ++i) place(i, false);
@@ -444,7 +446,7 @@ TEST_F(MoveAndSlideTest, NeverEndsInASolidItStartedOutside) {
         std::vector<engine::Collider*> solids;
         for (int i = 0; i < 80; ++i) {
             engine::Node& n = eng->CreateNode("Solid" + std::to_string(i));
-            n.localPosition = {rng.Range(-20.0f, 20.0f), rng.Range(-1.5f, 1.5f), rng.Range(-20.0f, 20.0f)};
+            n.SetLocalPosition({rng.Range(-20.0f, 20.0f), rng.Range(-1.5f, 1.5f), rng.Range(-20.0f, 20.0f)});
             if (i % 2 == 0) {
                 auto& c = n.AddComponent<engine::BoxCollider>();
                 c.size = {rng.Range(0.2f, 4.0f), rng.Range(0.2f, 2.0f), rng.Range(0.2f, 4.0f)};

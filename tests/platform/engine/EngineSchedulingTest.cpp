@@ -249,7 +249,7 @@ TEST_F(SchedulePhysicsTest, TimeScaleZeroHoldsPhysics) {
     Boot();
     eng->Frames(2);
     eng->clock.SetTimeScale(0);
-    NodeAt("Tank").localPosition = {0, 0, 0};
+    NodeAt("Tank").SetLocalPosition({0, 0, 0});
     eng->Frames(5);
     EXPECT_TRUE(TakeLogs().empty());
     eng->clock.SetTimeScale(1);

@@ -40,7 +40,7 @@ TEST_F(MiniMapKitTest, MapShowsMarkersInTreeOrderAtTheirNodes) {
     Boot();
     EXPECT_EQ(Map(), (std::vector<std::string>{"Unit enemy 105,7", "Base base 95,2", "Tank player 1,1"}));
     EXPECT_EQ(Marker("Base").color, "#ff0000");
-    NodeAt("Unit").localPosition = {9, 0, 9};
+    NodeAt("Unit").SetLocalPosition({9, 0, 9});
     EXPECT_EQ(Map().front(), "Unit enemy 109,9") << "it follows its node";
 }
 

@@ -30,7 +30,7 @@ class TankKitTest : public enginetest::EngineFixture {
     engine::Vec3 Position() { return NodeAt("Tank").WorldPosition(); }
     float Yaw(const std::string& node) {
         engine::Node& tank = NodeAt("Tank");
-        return (node == "Tank" ? tank : tank.Child(0)).localRotation.ToEuler().y;
+        return (node == "Tank" ? tank : tank.Child(0)).LocalRotation().ToEuler().y;
     }
     void Axes(float vertical, float horizontal = 0, float mouseX = 0) {
         eng->input.SetAxis("Vertical", vertical);
@@ -168,7 +168,7 @@ TEST_F(TankKitTest, AWallStopsItAndItSlidesAlongAWallAtAnAngle) {
         library = engine::SceneLibrary();
         AddScene("Main", Scene("", wall));
         Boot();
-        NodeAt("Tank").localRotation = engine::Quat::FromEuler({0, c.yaw, 0});
+        NodeAt("Tank").SetLocalRotation(engine::Quat::FromEuler({0, c.yaw, 0}));
         Axes(1);
         Drive(300);
         engine::Vec3 p = Position();
@@ -232,7 +232,7 @@ TEST_F(TankKitTest, DrivingAlongAWallAllocatesNothing) {
     AddScene("Main", Scene("", R"(, {"name": "Wall", "position": [5, 0, 0], "components": [
         {"type": "BoxCollider", "size": [2, 2, 400]}]})"));
     Boot();
-    NodeAt("Tank").localRotation = engine::Quat::FromEuler({0, 20, 0});
+    NodeAt("Tank").SetLocalRotation(engine::Quat::FromEuler({0, 20, 0}));
     Axes(1);
     Drive(120);
     size_t before = testsupport::Allocations();

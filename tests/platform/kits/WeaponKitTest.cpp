@@ -147,14 +147,14 @@ TEST_F(WeaponKitTest, PlayerGunMirrorsTheStoreEveryFrame) {
 
 TEST_F(WeaponKitTest, ShellFliesStraightAtItsSpeedAndGoesAtTheEndOfItsLife) {
     BootScene(TankScene(R"(, "Ch_Type": "Enemy")"));
-    NodeAt("Tank").localRotation = engine::Quat::FromEuler({0, 90, 0});  // facing +x
+    NodeAt("Tank").SetLocalRotation(engine::Quat::FromEuler({0, 90, 0}));  // facing +x
     eng->Frame();
     engine::Ref<engine::Node> shell = FireShell();
     EXPECT_EQ(shell->Tag(), "Bullet");
     eng->Frames(10);
     EXPECT_NEAR(shell->WorldPosition().x, 5.0f, 1e-4f);
     EXPECT_NEAR(shell->WorldPosition().z, 0.0f, 1e-4f);
-    NodeAt("Tank").localRotation = {};
+    NodeAt("Tank").SetLocalRotation({});
     eng->Frames(10);
     EXPECT_NEAR(shell->WorldPosition().x, 10.0f, 1e-4f) << "the gun turning later does not steer it";
     eng->Frames(39);
@@ -268,7 +268,7 @@ TEST_F(WeaponKitTest, ShooterCatchingUpWithItsShellDoesNotStopIt) {
     eng->Frame();
     engine::Ref<engine::Node> shell = FireShell();
     eng->Frames(8);
-    NodeAt("Tank").localPosition = {0, 0, Z(shell) + 0.5f};
+    NodeAt("Tank").SetLocalPosition({0, 0, Z(shell) + 0.5f});
     eng->Frames(2);
     ASSERT_TRUE(shell);
     EXPECT_FALSE(shell->GetComponent<WeaponKit::Projectile>()->spent);
