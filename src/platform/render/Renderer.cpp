@@ -174,7 +174,7 @@ void Renderer::DrawLinkText(const engine::LinkText& link, const engine::UiItem& 
     const std::string& all = link.text;
     LayOut(GlyphAtlas::Default(), all, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter, linkLayout);
     const auto& placed = linkLayout.placed;
-    // Each line centred in a rect so wide that the label cache never wraps it again.
+    // Each line as one label (never wrapped again), centred on the label's middle.
     const float wide = 65536;
     for (int l = 0; l < linkLayout.lines; ++l) {
         const TextLayout::Line& line = linkLayout.lineList[size_t(l)];
@@ -183,7 +183,7 @@ void Renderer::DrawLinkText(const engine::LinkText& link, const engine::UiItem& 
         float top = rect.y + (linkLayout.bounds.top + float(l) * linkLayout.lineHeight - item.rect.top) * scale;
         Rect at{rect.x + rect.w / 2 - wide / 2, top, wide, linkLayout.lineHeight * scale};
         DrawLabel(StripLinks(all.substr(begin, end - begin)), kLinkFontSize, Color{}, item.alpha,
-                  int(engine::TextAnchor::MiddleCenter), at, scale);
+                  int(engine::TextAnchor::MiddleCenter), at, scale, false);
     }
 }
 
@@ -230,10 +230,11 @@ GLuint Renderer::LabelTexture(const TextSource::Label& label) {
 }
 
 void Renderer::DrawLabel(std::string_view label, int fontSize, const Color& color, float alpha, int alignment,
-                         const Rect& rect, float scale) {
+                         const Rect& rect, float scale, bool wrapToRect) {
     if (label.empty()) return;
     int pixelSize = std::clamp(int(std::lround(float(fontSize) * scale)), 1, kMaxPixelSize);
-    int wrap = rect.w >= float(pixelSize) ? int(rect.w) : 0;
+    // A wrapped label is as wide as its wrap: a line laid out already is not wrapped again.
+    int wrap = wrapToRect && rect.w >= float(pixelSize) ? int(rect.w) : 0;
     const TextSource::Label* l = text.Get(label, pixelSize, wrap, HorizontalOf(alignment));
     if (!l) return;
     float w = float(l->pixels.width), h = float(l->pixels.height);

@@ -115,7 +115,7 @@ class Renderer {
     void DrawImage(const engine::UiItem& item, const Rect& rect);
     void DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const Rect& rect, float scale);
     void DrawLabel(std::string_view text, int fontSize, const engine::Color& color, float alpha, int alignment,
-                   const Rect& rect, float scale);
+                   const Rect& rect, float scale, bool wrapToRect = true);
     void DrawMap(const engine::Engine& engine, const View& view, const MiniMapKit::MapController& map,
                  const Rect& rect);
     void DrawOverlays(const engine::Engine& engine, const View& view);
