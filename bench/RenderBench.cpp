@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/window/Renderer.h"
 #include "app/window/SdlBackend.h"
 #include "app/window/TextCache.h"
+#include "app/window/WindowRenderer.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Presentation.h"
@@ -73,15 +73,15 @@ class Screen {
     explicit Screen(const std::string& assets) {
         window = std::make_unique<window::Window>(window::Window::Options{1280, 720, false, true});
         text = std::make_unique<window::TextCache>(window::TextCache::FindFont());
-        renderer = std::make_unique<window::Renderer>(window->sdlRenderer, *text, assets, std::cerr);
+        renderer = window::MakeRenderer(*window, *text, assets, std::cerr);
     }
     void Frame(const engine::Engine& eng) {
         renderer->Draw(eng);
-        SDL_RenderPresent(window->sdlRenderer);
+        SDL_GL_SwapWindow(window->sdlWindow);
     }
     std::unique_ptr<window::Window> window;
     std::unique_ptr<window::TextCache> text;
-    std::unique_ptr<window::Renderer> renderer;
+    std::unique_ptr<render::Renderer> renderer;
 };
 
 std::unique_ptr<Game> MakeGame(bool battle) {
@@ -107,6 +107,7 @@ void Render(benchmark::State& state, bool battle, bool withText) {
     state.counters["ui_items"] = double(counts.uiItems);
     state.counters["labels"] = double(counts.labels);
     state.counters["triangles"] = double(counts.triangles);
+    state.counters["draw_calls"] = double(counts.drawCalls);
     // An unchanged label is never rasterised again: 0 in a steady scene.
     state.counters["rasterised_per_frame"] = double(screen.text->Rasterised() - rasterisedBefore) / double(frames);
 }

@@ -17,10 +17,10 @@
 #include "app/Script.h"
 #include "app/window/FrameStats.h"
 #include "app/window/Recorder.h"
-#include "app/window/Renderer.h"
 #include "app/window/SdlBackend.h"
 #include "app/window/SoundPlayer.h"
 #include "app/window/TextCache.h"
+#include "app/window/WindowRenderer.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/PrefStore.h"
@@ -220,7 +220,8 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
                        .fullscreen = options.fullscreen,
                        .hidden = options.hidden});
         TextCache text(TextCache::FindFont());
-        Renderer renderer(window.sdlRenderer, text, assets, err);
+        std::unique_ptr<render::Renderer> drawing = MakeRenderer(window, text, assets, err);
+        render::Renderer& renderer = *drawing;
         SoundPlayer sound(assets, err);
         SdlBackend backend(window, renderer, &sound, err);
         backend.ignoreFocus = !options.scriptFile.empty();
@@ -276,6 +277,9 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
         ErrorLine(err, std::string("steeldune play: ") + e.what());
         return 2;
     } catch (const FontError& e) {
+        ErrorLine(err, std::string("steeldune play: ") + e.what());
+        return 2;
+    } catch (const render::RenderError& e) {
         ErrorLine(err, std::string("steeldune play: ") + e.what());
         return 2;
     } catch (const engine::SceneLoadError& e) {

@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/Image.h"
+
 namespace window {
 
-struct Pixels {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgba;  // rows top to bottom, 4 bytes a pixel
-};
+using Pixels = render::Image;
 
 // False, with the reason in why, when the file cannot be written.
 bool WritePng(const std::filesystem::path& file, const Pixels& image, std::string& why);

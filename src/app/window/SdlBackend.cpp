@@ -8,11 +8,11 @@
 #include "app/KeyMap.h"
 #include "app/window/Png.h"
 #include "app/window/Recorder.h"
-#include "app/window/Renderer.h"
 #include "app/window/SoundPlayer.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Widgets.h"
 #include "platform/kits/InputKit.h"
+#include "platform/render/Renderer.h"
 #include "platform/sdk/AdControls.h"
 
 namespace window {
@@ -314,7 +314,7 @@ void SdlBackend::WhileCovered(const engine::Engine& eng) {
     }
     if (!drawThisFrame) return;
     renderer.Draw(eng);
-    SDL_RenderPresent(window.sdlRenderer);
+    SDL_GL_SwapWindow(window.sdlWindow);
 }
 
 void SdlBackend::Click(float x, float y, engine::Input& input) {
@@ -322,7 +322,7 @@ void SdlBackend::Click(float x, float y, engine::Input& input) {
     if (engine) {
         engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
         if (!hit.overlay) {
-            std::vector<LinkArea> areas;
+            std::vector<render::LinkArea> areas;
             renderer.Links(*engine, areas);
             size_t hitIndex = 0;
             if (hit.node && !areas.empty()) {
@@ -414,7 +414,7 @@ void SdlBackend::LetGoOfTouches(engine::Input& input, uint64_t frames) {
 void SdlBackend::ToReference(float windowX, float windowY, float& x, float& y) const {
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window.sdlWindow, &ww, &wh);
-    SDL_GetRendererOutputSize(window.sdlRenderer, &ow, &oh);
+    window.DrawableSize(ow, oh);
     x = ww > 0 ? windowX * float(ow) / float(ww) : windowX;
     y = wh > 0 ? windowY * float(oh) / float(wh) : windowY;
     engine::CanvasFit::Of(engine::kReferenceScreen, {float(ow), float(oh)}).ToCanvas(x, y);
@@ -432,7 +432,7 @@ void SdlBackend::Draw(const engine::Engine& eng) {
 
 void SdlBackend::Present() {
     if (!drawn) return;
-    SDL_RenderPresent(window.sdlRenderer);
+    SDL_GL_SwapWindow(window.sdlWindow);
     renderSeconds = double(SDL_GetPerformanceCounter() - renderStart) / double(SDL_GetPerformanceFrequency());
 }
 

@@ -47,10 +47,14 @@ namespace app {
 struct KeyBinding;
 }
 
+namespace render {
+class Renderer;
+}
+
 namespace window {
 
+using render::Renderer;
 class Recorder;
-class Renderer;
 class SoundPlayer;
 
 class SdlBackend final : public engine::Backend {

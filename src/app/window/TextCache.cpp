@@ -51,7 +51,6 @@ TextCache::TextCache(std::filesystem::path file) : fontFile(std::move(file)) {
 }
 
 TextCache::~TextCache() {
-    for (auto& [key, label] : labels) SDL_DestroyTexture(label.texture);
     for (auto& [size, font] : fonts) TTF_CloseFont(font);
 }
 
@@ -69,13 +68,12 @@ TTF_Font* TextCache::Font(int pixelSize) {
     return font;
 }
 
-const TextCache::Label* TextCache::Get(SDL_Renderer* renderer, std::string_view text, int pixelSize, int wrapWidth,
-                                       Align align) {
+const TextCache::Label* TextCache::Get(std::string_view text, int pixelSize, int wrapWidth, Align align) {
     if (text.empty()) return nullptr;
     KeyView key{text, pixelSize, std::max(wrapWidth, 0), int(align)};
     if (auto it = labels.find(key); it != labels.end()) {
         it->second.lastDrawn = frame;
-        return it->second.texture ? &it->second : nullptr;
+        return it->second.pixels.width > 0 ? &it->second : nullptr;
     }
     Label label;
     label.lastDrawn = frame;
@@ -87,16 +85,22 @@ const TextCache::Label* TextCache::Get(SDL_Renderer* renderer, std::string_view 
         SDL_Surface* surface =
             TTF_RenderUTF8_Blended_Wrapped(font, owned.c_str(), SDL_Color{255, 255, 255, 255}, Uint32(key.wrapWidth));
         ++rasterised;
-        if (surface) {
-            label.texture = SDL_CreateTextureFromSurface(renderer, surface);
-            label.width = surface->w;
-            label.height = surface->h;
-            SDL_FreeSurface(surface);
-            if (label.texture) SDL_SetTextureBlendMode(label.texture, SDL_BLENDMODE_BLEND);
+        SDL_Surface* rgba = surface ? SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+        if (rgba && rgba->w > 0 && rgba->h > 0) {
+            label.id = rasterised;
+            label.pixels.width = rgba->w;
+            label.pixels.height = rgba->h;
+            label.pixels.rgba.resize(size_t(rgba->w) * rgba->h * 4);
+            for (int y = 0; y < rgba->h; ++y) {
+                const auto* row = static_cast<const uint8_t*>(rgba->pixels) + size_t(y) * rgba->pitch;
+                std::copy(row, row + size_t(rgba->w) * 4, &label.pixels.rgba[size_t(y) * rgba->w * 4]);
+            }
         }
+        if (rgba) SDL_FreeSurface(rgba);
+        if (surface) SDL_FreeSurface(surface);
     }
     auto [it, inserted] = labels.emplace(Key{std::string(text), key.pixelSize, key.wrapWidth, key.align}, label);
-    return it->second.texture ? &it->second : nullptr;
+    return it->second.pixels.width > 0 ? &it->second : nullptr;
 }
 
 int TextCache::Width(std::string_view text, int pixelSize) {
@@ -118,7 +122,6 @@ void TextCache::EndFrame() {
     if (frame % 60 != 0) return;
     for (auto it = labels.begin(); it != labels.end();) {
         if (frame - it->second.lastDrawn > kKeepFrames) {
-            SDL_DestroyTexture(it->second.texture);
             it = labels.erase(it);
         } else {
             ++it;

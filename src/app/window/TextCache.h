@@ -1,7 +1,7 @@
 #pragma once
 
-// Labels rasterised once in DejaVu Sans and kept as textures while they are drawn: an unchanged
-// label costs a texture copy a frame, never a new rasterisation.
+// Labels rasterised once in DejaVu Sans and kept as pixels while they are drawn: an unchanged label
+// is never rasterised again (the renderer makes its texture once).
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -14,37 +14,30 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/render/TextSource.h"
+
 namespace window {
 
 struct FontError : std::runtime_error {
     using runtime_error::runtime_error;
 };
 
-class TextCache {
+class TextCache final : public render::TextSource {
    public:
     // DejaVu Sans at its Debian path, else wherever fontconfig has it; FontError when neither has it.
     static std::filesystem::path FindFont();
 
     // Throws FontError when the font cannot be opened. TTF must be initialised.
     explicit TextCache(std::filesystem::path fontFile);
-    ~TextCache();
+    ~TextCache() override;
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    enum class Align { Left, Center, Right };
-    struct Label {
-        SDL_Texture* texture = nullptr;  // white glyphs: the colour is set when it is drawn
-        int width = 0, height = 0;
-        uint64_t lastDrawn = 0;
-    };
-    // The label of this text at this pixel size, wrapped at wrapWidth pixels (0: one line per
-    // newline); nullptr for an empty text or one the font cannot draw.
-    const Label* Get(SDL_Renderer* renderer, std::string_view text, int pixelSize, int wrapWidth, Align align);
-    // The width in pixels of a text on one line.
-    int Width(std::string_view text, int pixelSize);
-    int LineHeight(int pixelSize);
-    // Ends a frame: labels not drawn for a few seconds of frames are let go.
-    void EndFrame();
+    const Label* Get(std::string_view text, int pixelSize, int wrapWidth, Align align) override;
+    int Width(std::string_view text, int pixelSize) override;
+    int LineHeight(int pixelSize) override;
+    // Labels not drawn for a few seconds of frames are let go.
+    void EndFrame() override;
 
     // How many labels were rasterised since the cache was made.
     uint64_t Rasterised() const { return rasterised; }

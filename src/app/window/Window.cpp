@@ -6,41 +6,73 @@
 
 namespace window {
 
+namespace {
+
+// An OpenGL ES 3.0 context with a depth buffer; asked before the GL library loads, since on X11 that
+// is when SDL picks EGL over GLX.
+void AskForGles() {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+}
+
+}  // namespace
+
 Window::Window(const Options& options) {
     // Fingers are touches and mice are mice: neither is made up from the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A window that loses focus pauses the game; it must not also vanish from a fullscreen display.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // The picture is flat shapes and labels: SDL's software renderer draws them without a GPU,
-    // the same on every machine. SDL_RENDER_DRIVER in the environment still chooses another.
-    SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
-    // Its picture goes to the window as it is, not through a GL texture SDL would make for it.
-    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // GLES through EGL, on X11 as on the offscreen driver the tests use: the same API as WebGL2.
+    SDL_SetHintWithPriority(SDL_HINT_OPENGL_ES_DRIVER, "1", SDL_HINT_DEFAULT);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+    // GL's driver stays loaded from the first window to the end of the process: a driver unloaded
+    // and loaded again for each window would cost every window its start-up, and what it keeps for
+    // itself could no longer be told apart from the game's own memory by the leak checker.
+    static const bool glKept = [] {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+        AskForGles();
+        return SDL_GL_LoadLibrary(nullptr) == 0;
+    }();
+    (void)glKept;
     if (TTF_Init() != 0) {
         std::string why = TTF_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw WindowError("cannot start text rendering: " + why);
     }
-    Uint32 flags =
-        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
+    AskForGles();
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                   (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdlWindow = SDL_CreateWindow("Steel Dune", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                  options.height, flags);
-    if (sdlWindow) sdlRenderer = SDL_CreateRenderer(sdlWindow, -1, 0);
-    if (!sdlRenderer) {
+    if (sdlWindow) glContext = SDL_GL_CreateContext(sdlWindow);
+    if (glContext && SDL_GL_MakeCurrent(sdlWindow, glContext) != 0) {
+        SDL_GL_DeleteContext(glContext);
+        glContext = nullptr;
+    }
+    if (!glContext) {
         std::string why = SDL_GetError();
         if (sdlWindow) SDL_DestroyWindow(sdlWindow);
         TTF_Quit();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot open a window: " + why);
+        throw WindowError("cannot open an OpenGL ES 3.0 window: " + why);
     }
+    // The frame's own pace decides; the display's refresh does not hold it back.
+    SDL_GL_SetSwapInterval(0);
 }
 
+void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(sdlWindow, &width, &height); }
+
 Window::~Window() {
-    SDL_DestroyRenderer(sdlRenderer);
+    SDL_GL_DeleteContext(glContext);
     SDL_DestroyWindow(sdlWindow);
     TTF_Quit();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

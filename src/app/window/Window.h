@@ -10,7 +10,8 @@ struct WindowError : std::runtime_error {
     using runtime_error::runtime_error;
 };
 
-// SDL's video, the window and its renderer, for as long as the object lives.
+// SDL's video, the window and its OpenGL ES 3.0 context (current on this thread), for as long as
+// the object lives.
 class Window {
    public:
     struct Options {
@@ -24,7 +25,9 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     SDL_Window* sdlWindow = nullptr;
-    SDL_Renderer* sdlRenderer = nullptr;
+    SDL_GLContext glContext = nullptr;
+    // The window's size in GL pixels (more than its size on a high-density display).
+    void DrawableSize(int& width, int& height) const;
 };
 
 }  // namespace window

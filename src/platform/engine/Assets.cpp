@@ -70,6 +70,39 @@ bool ReadTextureFile(ReadContext& ctx, const json& j, std::string& out) {
     return true;
 }
 
+bool ReadNoise(ReadContext& ctx, const json& j, Texture::Noise& out) {
+    ReadContext::Scope s(ctx, "noise");
+    if (!ReadObject(ctx, j, "an object {\"colors\": [RGBA, RGBA], \"scale\": CELLS, \"seed\": N}",
+                    {"colors", "scale", "seed"}))
+        return false;
+    bool ok = true;
+    if (!j.contains("colors") || !j["colors"].is_array() || j["colors"].size() != 2) {
+        ReadContext::Scope cs(ctx, "colors");
+        ctx.Error("two colours [RGBA, RGBA]", j.contains("colors") ? j["colors"] : json());
+        ok = false;
+    } else {
+        ReadContext::Scope cs(ctx, "colors");
+        ok = ReadRgba(ctx, j["colors"][0], out.from) && ReadRgba(ctx, j["colors"][1], out.to);
+    }
+    if (j.contains("scale")) {
+        ReadContext::Scope cs(ctx, "scale");
+        const json& v = j["scale"];
+        if (!v.is_number() || v.get<double>() < 1 || v.get<double>() > 256)
+            ctx.Error("a number of noise cells from 1 to 256", v), ok = false;
+        else
+            out.scale = v.get<float>();
+    }
+    if (j.contains("seed")) {
+        ReadContext::Scope cs(ctx, "seed");
+        const json& v = j["seed"];
+        if (!v.is_number_integer() || v.get<int64_t>() < 0 || v.get<int64_t>() > int64_t(UINT32_MAX))
+            ctx.Error("a whole number from 0 to 4294967295", v), ok = false;
+        else
+            out.seed = uint32_t(v.get<int64_t>());
+    }
+    return ok;
+}
+
 }  // namespace
 
 const ValueType& ValueTraits<Color>::Type() {
@@ -148,14 +181,22 @@ void Assets::Load(const json& j, const std::string& file, std::vector<LoadError>
                 const json& d = t.value();
                 Color color;
                 std::string file;
-                if (!ReadObject(ctx, d, "an object {\"color\": RGBA, \"file\": \"PATH.png\"}", {"color", "file"}))
+                std::optional<Texture::Noise> noise;
+                if (!ReadObject(ctx, d, "an object {\"color\": RGBA, \"file\": \"PATH.png\", \"noise\": {...}}",
+                                {"color", "file", "noise"}))
                     continue;
                 bool ok = !d.contains("color") || ReadColor(ctx, d["color"], color);
                 ok = (!d.contains("file") || ReadTextureFile(ctx, d["file"], file)) && ok;
+                if (d.contains("noise")) ok = ReadNoise(ctx, d["noise"], noise.emplace()) && ok;
+                if (ok && noise && !file.empty()) {
+                    ctx.Error("a file or a noise, not both", d);
+                    ok = false;
+                }
                 if (!ok) continue;
                 Texture& tex = AddTexture(t.key());
                 tex.color = color;
                 tex.file = std::move(file);
+                tex.noise = noise;
             }
         } else if (kind == "sprites" && v.is_object()) {
             for (auto sp = v.begin(); sp != v.end(); ++sp) {

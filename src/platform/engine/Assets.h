@@ -29,6 +29,14 @@ struct Texture {
     Color color;
     // A PNG image under the assets folder (a relative path); empty: the colour alone.
     std::string file;
+    // Generated where it is drawn, in place of a file: seeded value noise between two colours,
+    // `scale` cells across the texture.
+    struct Noise {
+        Color from, to;
+        float scale = 16;
+        uint32_t seed = 1;
+    };
+    std::optional<Noise> noise;
 };
 struct Sprite {
     std::string name;
@@ -49,7 +57,8 @@ struct Material {
 class Assets {
    public:
     // Reads the "assets" object of build.json: {"clips": {NAME: LENGTH}, "textures": [NAME] or
-    // {NAME: {"color": RGBA, "file": "PATH.png"}}, "sprites": [NAME] or {NAME: {"texture": NAME,
+    // {NAME: {"color": RGBA, "file": "PATH.png", "noise": {"colors": [RGBA, RGBA], "scale": CELLS,
+    // "seed": N}}}, "sprites": [NAME] or {NAME: {"texture": NAME,
     // "color": RGBA}},
     // "materials": {NAME: {"texture": NAME, "color": RGBA, "offset": [X, Y]}}}, every key of a
     // texture, sprite or material optional; RGBA is [r, g, b] or [r, g, b, a], each from 0 to 1.

@@ -114,6 +114,32 @@ Camera* Camera::Main(const Engine& engine) {
     return tagged ? tagged : first;
 }
 
+void Environment::Describe(ClassBuilder<Environment>& c) {
+    c.Configured("sunDirection", &Environment::sunDirection)
+        .Configured("sunColor", &Environment::sunColor)
+        .Configured("skyColor", &Environment::skyColor)
+        .Configured("groundColor", &Environment::groundColor)
+        .Configured("fogColor", &Environment::fogColor)
+        .Configured("fogDensity", &Environment::fogDensity)
+        .Configured("fogStart", &Environment::fogStart)
+        .Configured("fogEnd", &Environment::fogEnd);
+}
+
+const Environment* Environment::Active(const Engine& engine) {
+    const Environment* found = nullptr;
+    std::function<void(const Node&)> visit = [&](const Node& n) {
+        if (found || !n.ActiveSelf() || n.IsDestroyed()) return;
+        if (auto* e = n.GetComponent<Environment>(); e && e->IsEnabled()) {
+            found = e;
+            return;
+        }
+        for (const auto& child : n.Children()) visit(*child);
+    };
+    for (const auto* list : {&engine.Roots(), &engine.Survivors()})
+        for (const auto& root : *list) visit(*root);
+    return found;
+}
+
 Material& MeshRenderer::OwnMaterial() {
     // A material put on the renderer since the last copy replaces it: the copy must be of what it wears.
     if (!own || material.asset != own.get()) {
@@ -216,6 +242,7 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<AudioListener>("AudioListener");
     r.Register<MeshRenderer>("MeshRenderer");
     r.Register<Camera>("Camera");
+    r.Register<Environment>("Environment");
     r.Register<Animator>("Animator");
     r.Register<ParticleSystem>("ParticleSystem");
     r.Register<NavAgent>("NavAgent");

@@ -13,18 +13,20 @@
 
 namespace engine {
 
-// The primitive a renderer draws, of its node's scale: seen from above a box is a rectangle, a
-// cylinder, sphere or capsule an ellipse, and a quad a flat rectangle lying on the ground.
-enum class MeshShape { box, cylinder, sphere, capsule, quad };
+// The primitive a renderer draws, of its node's scale: a box (and a box with bevelled edges) of
+// 1 × 1 × 1, a cylinder and a capsule 1 across and 2 high, a sphere 1 across, and a quad of 1 × 1
+// lying flat on the ground (facing up).
+enum class MeshShape { box, cylinder, sphere, capsule, quad, bevelbox };
 
 template <>
 struct EnumTraits<MeshShape> {
     using E = MeshShape;
-    static constexpr std::array<std::pair<std::string_view, E>, 5> members{{{"box", E::box},
+    static constexpr std::array<std::pair<std::string_view, E>, 6> members{{{"box", E::box},
                                                                             {"cylinder", E::cylinder},
                                                                             {"sphere", E::sphere},
                                                                             {"capsule", E::capsule},
-                                                                            {"quad", E::quad}}};
+                                                                            {"quad", E::quad},
+                                                                            {"bevelbox", E::bevelbox}}};
 };
 
 class MeshRenderer : public Component {
@@ -51,6 +53,25 @@ class Camera : public Component {
     float farClip = 1000;
     // The scene's main camera, or none.
     static Camera* Main(const Engine& engine);
+};
+
+// The light of a theatre, carried by its root node: the sun (the direction its light travels), the
+// sky and ground colours of the ambient light, the sky's colour and distance fog. The first enabled
+// one of an active node in tree order lights the scene.
+class Environment : public Component {
+   public:
+    static void Describe(ClassBuilder<Environment>& c);
+    Vec3 sunDirection{-0.4f, -0.8f, 0.45f};
+    Color sunColor{1, 0.95f, 0.85f, 1};
+    Color skyColor{0.55f, 0.7f, 0.9f, 1};
+    Color groundColor{0.35f, 0.3f, 0.25f, 1};
+    Color fogColor{0.75f, 0.8f, 0.85f, 1};
+    // Fog starts at fogStart metres from the camera and thickens by fogDensity per metre beyond it,
+    // up to whole fog at fogEnd.
+    float fogDensity = 0.01f;
+    float fogStart = 40;
+    float fogEnd = 400;
+    static const Environment* Active(const Engine& engine);
 };
 
 // Switches every renderer of the node and of all its children, inactive ones too, on or off.

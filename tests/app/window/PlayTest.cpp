@@ -174,31 +174,20 @@ const std::string kLevel1InPlay =
     "tap CutScene/IntroCanvas/SkipBtn\n"
     "wait 3.5\n";
 
-// The x and z of a `[pos] PATH=X Y Z` line of the output.
-std::pair<float, float> PrintedPos(const std::string& out, const std::string& path) {
-    std::string key = "[pos] " + path + "=";
-    size_t at = out.find(key);
-    if (at == std::string::npos) throw std::runtime_error("no " + key + " in the output:\n" + out);
-    std::istringstream in(out.substr(at + key.size()));
-    float x = 0, y = 0, z = 0;
-    in >> x >> y >> z;
-    return {x, z};
-}
-
 window::PlayOptions GameScenes() {
     window::PlayOptions options;
     options.scenes = kGameScenes;
     return options;
 }
 
-// A screenshot of level 1 in play shows the player's tank at the centre, a unit where the world
-// puts it and the dashboard; under the headless runner the command only says it was skipped.
+// A screenshot of level 1 in play shows the world in 3D behind the player's tank and the dashboard
+// over it; under the headless runner the command only says it was skipped.
 TEST_F(PlayTest, AScreenshotShowsLevel1InPlay) {
     std::string file = (dir.path / "mission.png").string();
-    const std::string unit = "Levels/Level 1/Enemy 1";
-    RunResult r = Play(GameScenes(),
-                       kLevel1InPlay + "move Players/Tank_0 22 0 14\nwait 0.3\nprint pos Players/Tank_0\nprint pos \"" +
-                           unit + "\"\nprint field GameCamera TankKit::MainCamera.distance\nscreenshot " + file + "\n");
+    RunResult r = Play(GameScenes(), kLevel1InPlay +
+                                         "move Players/Tank_0 22 0 14\nwait 0.3\nprint field GameCamera "
+                                         "TankKit::MainCamera.distance\nscreenshot " +
+                                         file + "\n");
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_NE(r.out.find("[screenshot] " + file + " saved"), std::string::npos) << r.out;
     ASSERT_NE(r.out.find("TankKit::MainCamera.distance=8"), std::string::npos) << r.out;
@@ -208,20 +197,17 @@ TEST_F(PlayTest, AScreenshotShowsLevel1InPlay) {
     ASSERT_EQ(p.width, 1280);
     ASSERT_EQ(p.height, 720);
 
-    // The view is centred on the tank and as deep as 5 times the camera's distance: 40 m over 720
-    // pixels.
-    const float pixelsPerMetre = 720.0f / 40;
-    auto [tankX, tankZ] = PrintedPos(r.out, "Players/Tank_0");
-    auto [unitX, unitZ] = PrintedPos(r.out, unit);
-    int ux = int(640 + (unitX - tankX) * pixelsPerMetre), uy = int(360 - (unitZ - tankZ) * pixelsPerMetre);
-    const Rgb sand{219, 194, 140};  // material Sand
-    EXPECT_TRUE(Near(PixelAt(p, 300, 450), sand)) << "the sand: " << PixelAt(p, 300, 450);
-    EXPECT_TRUE(Near(PixelAt(p, 625, 380), {115, 128, 89}))
-        << "the tank's hull (Jackal_Factory): " << PixelAt(p, 625, 380);
-    // Below the health bar drawn over the unit's middle.
-    EXPECT_TRUE(Near(PixelAt(p, ux, uy + 15), {107, 115, 133}))
-        << "Enemy 1 (Enemy_Normal) at " << ux << "," << uy + 15 << ": " << PixelAt(p, ux, uy + 15);
-    EXPECT_FALSE(Near(PixelAt(p, ux, uy + 15), sand, 20));
+    // The chase camera looks over the tank from behind: its hull (Jackal_Factory, olive) below the
+    // middle of the picture, the sand's noise around it, the sky above the horizon, and the world
+    // only below the banner across the top.
+    auto olive = [](Rgb c) { return c.g > c.b + 15 && c.g >= c.r && c.g > 60; };
+    auto sandy = [](Rgb c) { return c.r > 140 && c.r > c.b + 40 && c.g > c.b; };
+    EXPECT_TRUE(olive(PixelAt(p, 640, 450))) << "the tank's hull: " << PixelAt(p, 640, 450);
+    EXPECT_TRUE(sandy(PixelAt(p, 300, 450))) << "the sand: " << PixelAt(p, 300, 450);
+    EXPECT_TRUE(sandy(PixelAt(p, 1000, 600))) << "the sand: " << PixelAt(p, 1000, 600);
+    Rgb sky = PixelAt(p, 900, 100);
+    EXPECT_TRUE(sky.b >= sky.r && sky.b > 150) << "the sky: " << sky;
+    EXPECT_TRUE(Near(PixelAt(p, 900, 20), {246, 240, 214})) << "the banner: " << PixelAt(p, 900, 20);
     EXPECT_TRUE(Near(PixelAt(p, 1130, 660), {82, 100, 140})) << "the fire button: " << PixelAt(p, 1130, 660);
 
     RunResult headless = RunScript(kFixtureScenes, "screenshot " + file + "\n", dir.path / "data2");

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "app/window/Png.h"
-#include "app/window/Renderer.h"
 #include "app/window/SdlBackend.h"
 #include "app/window/TextCache.h"
+#include "app/window/WindowRenderer.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Widgets.h"
 #include "tests/platform/engine/EngineFixture.h"
@@ -48,8 +48,8 @@ inline Rgb PixelAt(const window::Pixels& p, int x, int y) {
     return {px[0], px[1], px[2]};
 }
 
-// The colour the renderer clears the world to, where nothing is drawn.
-inline constexpr Rgb kGround{46, 50, 42};
+// The colour the renderer clears the output to, where nothing is drawn.
+inline constexpr Rgb kGround{render::kGround.r, render::kGround.g, render::kGround.b};
 
 class WindowFixture : public enginetest::EngineFixture {
    protected:
@@ -69,7 +69,7 @@ class WindowFixture : public enginetest::EngineFixture {
         text.reset();
         window = std::make_unique<window::Window>(window::Window::Options{width, height, false, true});
         text = std::make_unique<window::TextCache>(window::TextCache::FindFont());
-        renderer = std::make_unique<window::Renderer>(window->sdlRenderer, *text, assetsDir, rendererErrors);
+        renderer = window::MakeRenderer(*window, *text, assetsDir, rendererErrors);
         backendOwned = std::make_unique<window::SdlBackend>(*window, *renderer, nullptr, rendererErrors);
         backend = backendOwned.get();
     }
@@ -136,7 +136,7 @@ class WindowFixture : public enginetest::EngineFixture {
     std::ostringstream rendererErrors;
     std::unique_ptr<window::Window> window;
     std::unique_ptr<window::TextCache> text;
-    std::unique_ptr<window::Renderer> renderer;
+    std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<window::SdlBackend> backendOwned;
 };
 

@@ -154,9 +154,10 @@ class XvfbTest : public ::testing::Test {
         xdotool = InPath("xdotool").value_or("");
         ASSERT_FALSE(xdotool.empty())
             << "xdotool is not installed (Debian package xdotool, which scripts/setup installs)";
-        server = std::make_unique<Child>(std::vector<std::string>{xvfb->string(), "-displayfd", "3", "-screen", "0",
-                                                                  "1280x800x24", "-nolisten", "tcp"},
-                                         std::vector<std::string>{}, 3);
+        server =
+            std::make_unique<Child>(std::vector<std::string>{xvfb->string(), "-displayfd", "3", "-screen", "0",
+                                                             "1280x800x24", "+extension", "GLX", "-nolisten", "tcp"},
+                                    std::vector<std::string>{}, 3);
         std::optional<std::string> number = server->Line(Clock::now() + std::chrono::seconds(20));
         ASSERT_TRUE(number && !number->empty()) << "Xvfb did not start";
         display = "DISPLAY=:" + *number;

@@ -73,7 +73,17 @@ TEST(AssetsTest, BadTexturesAndMaterialsAreClearErrors) {
           "Y]}, found \"Sand\""}},
         {"unknown texture key",
          R"({"textures": {"Sand": {"image": "sand.png"}}})",
-         {"build.json: /assets/textures/Sand/image: expected one of color, file, found \"image\""}},
+         {"build.json: /assets/textures/Sand/image: expected one of color, file, noise, found \"image\""}},
+        {"noise of one colour",
+         R"({"textures": {"Sand": {"noise": {"colors": [[1, 1, 1]]}}}})",
+         {"build.json: /assets/textures/Sand/noise/colors: expected two colours [RGBA, RGBA], found [[1,1,1]]"}},
+        {"noise of no cells",
+         R"({"textures": {"Sand": {"noise": {"colors": [[1, 1, 1], [0, 0, 0]], "scale": 0}}}})",
+         {"build.json: /assets/textures/Sand/noise/scale: expected a number of noise cells from 1 to 256, found 0"}},
+        {"noise and a file",
+         R"({"textures": {"Sand": {"file": "sand.png", "noise": {"colors": [[1, 1, 1], [0, 0, 0]]}}}})",
+         {"build.json: /assets/textures/Sand: expected a file or a noise, not both, found "
+          "{\"file\":\"sand.png\",\"noise\":{\"colors\":[[1,1,1],[0,0,0]]}}"}},
         {"texture colour not a list",
          R"({"textures": {"Sand": {"color": "tan"}}})",
          {"build.json: /assets/textures/Sand/color: expected a colour [r, g, b] or [r, g, b, a], each from 0 to 1, "

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/Presentation.h"
 #include "platform/kits/MiniMapKit.h"
 #include "tests/app/window/WindowFixture.h"
 
@@ -13,6 +14,11 @@ using windowtest::Pinned;
 using windowtest::Rgb;
 
 constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255}, kGreen{0, 255, 0}, kYellow{255, 255, 0};
+
+// Lit and fogged, a world colour keeps its hue: these tell them apart.
+bool Reddish(Rgb c) { return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool Bluish(Rgb c) { return c.b > 90 && c.b > c.r + 50; }
+bool Whitish(Rgb c) { return c.r > 120 && std::abs(c.r - c.b) < 30; }
 
 struct PixelCase {
     int x, y;
@@ -206,36 +212,56 @@ TEST_F(RendererTest, ClicksAtWindowPixelsPressTheTopmostButtonThere) {
     }
 }
 
-// The world is seen from above: x to the right, z up the screen, centred on the camera's target,
-// 5 × distance metres over the window's height.
-TEST_F(RendererTest, MeshesDrawAtTheirWorldPlaceAroundTheCameraTarget) {
+// The world is seen in perspective from the main camera's node along its forward axis: what lies
+// ahead and to the right lands right of the centre, ahead and to the left left of it; what is
+// behind the camera, switched off or inactive draws nothing.
+TEST_F(RendererTest, MeshesDrawInPerspectiveFromTheMainCamera) {
     BootScene(
         R"({"nodes": [
-        {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Target", "distance": 5}]},
-        {"name": "Target", "position": [10, 0, 10], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red"}]},
-        {"name": "East", "position": [14, 0, 10], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": "Blue"}]},
-        {"name": "North", "position": [10, 0, 14], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "mesh": "cylinder", "material": "Green"}]},
-        {"name": "Turned", "position": [6, 0, 10], "rotation": [0, 90, 0], "scale": [0.5, 1, 4], "components": [{"type": "MeshRenderer", "material": "Blue"}]},
-        {"name": "High", "position": [10, 3, 6], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Yellow"}]},
-        {"name": "Low", "position": [11, 0, 6], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Green"}]},
-        {"name": "Off", "position": [14, 0, 6], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red", "enabled": false}]},
-        {"name": "Hidden", "active": false, "position": [14, 0, 14], "scale": [2, 1, 2], "components": [{"type": "MeshRenderer", "material": "Red"}]}
+        {"name": "Eye", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 60}]},
+        {"name": "Right", "position": [3, 0, 10], "scale": [2, 2, 2], "components": [{"type": "MeshRenderer", "material": "Red"}]},
+        {"name": "Left", "position": [-3, 0, 10], "scale": [2, 2, 2], "components": [{"type": "MeshRenderer", "mesh": "sphere", "material": "Blue"}]},
+        {"name": "Behind", "position": [0, 0, -10], "scale": [50, 50, 1], "components": [{"type": "MeshRenderer", "material": "Red"}]},
+        {"name": "Off", "position": [0, 3, 10], "scale": [2, 2, 2], "components": [{"type": "MeshRenderer", "material": "Red", "enabled": false}]},
+        {"name": "Hidden", "active": false, "position": [0, -3, 10], "scale": [2, 2, 2], "components": [{"type": "MeshRenderer", "material": "Red"}]}
     ]})",
-        1280, 720,
-        R"({"materials": {"Red": {"color": [1, 0, 0]}, "Blue": {"color": [0, 0, 1]}, "Green": {"color": [0, 1, 0]},
-                                "Yellow": {"color": [1, 1, 0]}}})");
-    // 720 pixels show 25 metres: 28.8 pixels a metre, so 4 m is 115 pixels.
-    ExpectPixels(Draw(), {
-                             {640, 360, kRed, "the target at the centre"},
-                             {640 + 115, 360, kBlue, "4 m east"},
-                             {640, 360 - 115, kGreen, "4 m north"},
-                             {640 - 115 - 48, 360, kBlue, "a long box turned a quarter lies east to west"},
-                             {640 - 115, 360 - 48, kGround, "where it would lie unturned"},
-                             {640 + 14, 360 + 115, kYellow, "the higher of two overlapping boxes on top"},
-                             {640 + 43, 360 + 115, kGreen, "the lower one beside it"},
-                             {640 + 115, 360 + 115, kGround, "a disabled renderer draws nothing"},
-                             {640 + 115, 360 - 115, kGround, "an inactive node draws nothing"},
-                         });
+        1280, 720, R"({"materials": {"Red": {"color": [1, 0, 0]}, "Blue": {"color": [0, 0, 1]}}})");
+    window::Pixels p = Draw();
+    EXPECT_EQ(renderer->FrameErrors(), "");
+    // tan 30° × 10 m is 5.77 m from the centre to the top: 62 pixels a metre at 10 m.
+    EXPECT_TRUE(Reddish(At(p, 640 + 187, 360))) << "the box 3 m right: " << At(p, 640 + 187, 360);
+    EXPECT_TRUE(Bluish(At(p, 640 - 187, 360))) << "the sphere 3 m left: " << At(p, 640 - 187, 360);
+    EXPECT_FALSE(Reddish(At(p, 640, 360))) << "nothing straight ahead (the box behind is not seen)";
+    EXPECT_FALSE(Reddish(At(p, 640, 360 - 187))) << "a disabled renderer draws nothing";
+    EXPECT_FALSE(Reddish(At(p, 640, 360 + 187))) << "an inactive node draws nothing";
+    EXPECT_FALSE(Reddish(At(p, 640 + 187 + 90, 360))) << "right of the box";
+    EXPECT_EQ(renderer->LastCounts().meshes, 3u);
+}
+
+// The sun casts shadows: the ground beside a box, on the far side from the sun, is darker than the
+// same ground in the open; the active Environment sets the sun.
+TEST_F(RendererTest, TheSunsShadowDarkensTheGroundBesideABox) {
+    BootScene(
+        R"({"nodes": [
+        {"name": "Eye", "position": [0, 10, 0], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
+        {"name": "Theatre", "components": [{"type": "Environment", "sunDirection": [1, -1, 0], "fogDensity": 0}]},
+        {"name": "Ground", "position": [0, 0, 10], "scale": [40, 1, 40], "components": [{"type": "MeshRenderer", "mesh": "quad", "material": "White"}]},
+        {"name": "Box", "position": [0, 1, 10], "scale": [2, 2, 2], "components": [{"type": "MeshRenderer", "mesh": "bevelbox", "material": "White"}]}
+    ]})",
+        1280, 720, R"({"materials": {"White": {"color": [0.9, 0.9, 0.9]}}})");
+    window::Pixels p = Draw();
+    EXPECT_EQ(renderer->FrameErrors(), "");
+    render::CameraView view = render::CameraView::Of(*engine::Camera::Main(*eng), 1280.0f / 720);
+    auto pixel = [&](engine::Vec3 world) {
+        float x = 0, y = 0;
+        EXPECT_TRUE(view.ToViewport(world, x, y));
+        return At(p, int(x * 1280), int(y * 720));
+    };
+    auto light = [](Rgb c) { return c.r + c.g + c.b; };
+    Rgb shadowed = pixel({2.2f, 0, 10}), open = pixel({2.2f, 0, 6}), sunSide = pixel({-2.5f, 0, 10});
+    EXPECT_LT(light(shadowed), light(open) * 3 / 4) << "shadow " << shadowed << ", open ground " << open;
+    EXPECT_LT(light(shadowed), light(sunSide) * 3 / 4) << "shadow " << shadowed << ", sun side " << sunSide;
+    EXPECT_NEAR(light(open), light(sunSide), 30) << "open ground is lit alike on both sides";
 }
 
 // An unchanged label is rasterised once; a changed one once more; without text the label is gone.
@@ -292,26 +318,34 @@ TEST_F(RendererTest, ImagesDrawTheirSpritesTextureFile) {
 TEST_F(RendererTest, TextureOffsetsScrollAndWrap) {
     struct Case {
         const char* offset;
-        Rgb topLeft;
+        bool blueFirst;
     };
-    const Rgb white{255, 255, 255}, blue{32, 64, 192};
-    for (const Case& c : {Case{"[0, 0]", white}, Case{"[0.25, 0]", blue}, Case{"[1.25, 0]", blue},
-                          Case{"[-0.75, 0]", blue}, Case{"[0.5, 0]", white}, Case{"[0, 0.25]", blue}}) {
+    for (const Case& c : {Case{"[0, 0]", false}, Case{"[0.25, 0]", true}, Case{"[1.25, 0]", true},
+                          Case{"[-0.75, 0]", true}, Case{"[0.5, 0]", false}, Case{"[0, 0.25]", true}}) {
+        // Straight down onto the quad: x to the right, z up the screen.
         BootScene(
             R"({"nodes": [
-            {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Track", "distance": 5}]},
+            {"name": "Eye", "position": [0, 10, 0], "rotation": [90, 0, 0], "components": [{"type": "Camera"}]},
             {"name": "Track", "scale": [8, 1, 8], "components": [{"type": "MeshRenderer", "mesh": "quad", "material": "Track"}]}
         ]})",
             1280, 720,
             std::string(R"({"textures": {"Checker": {"file": "checker.png"}},
                       "materials": {"Track": {"texture": "Checker", "offset": )") +
                 c.offset + "}}}");
-        // 8 m at 28.8 pixels a metre: the quad spans 230 pixels around the centre, 29 to a checker
-        // pixel, so its top-left checker square is 10 pixels in from its corner.
         window::Pixels p = Draw();
-        ExpectPixels(p, {{640 - 115 + 10, 360 - 115 + 10, c.topLeft, "the top-left square"}}, c.offset);
-        ExpectPixels(p, {{640 - 115 + 10 + 57, 360 - 115 + 10, c.topLeft.r == 255 ? blue : white, "the one beside it"}},
-                     c.offset);
+        render::CameraView view = render::CameraView::Of(*engine::Camera::Main(*eng), 1280.0f / 720);
+        // The checker is 8 texels across in squares of 2; u runs along x and v down z.
+        auto texel = [&](float u, float v) {
+            float x = 0, y = 0;
+            view.ToViewport({-4 + 8 * u, 0, 4 - 8 * v}, x, y);
+            return At(p, int(x * 1280), int(y * 720));
+        };
+        Rgb first = texel(1.0f / 8, 1.0f / 8), beside = texel(3.0f / 8, 1.0f / 8);
+        EXPECT_EQ(Bluish(first), c.blueFirst) << c.offset << ": the top-left square " << first;
+        EXPECT_EQ(Bluish(beside), !c.blueFirst) << c.offset << ": the one beside it " << beside;
+        EXPECT_EQ(Whitish(first), !c.blueFirst) << c.offset << ": the top-left square " << first;
+        TearDown();
+        library = engine::SceneLibrary();
     }
 }
 
@@ -384,25 +418,29 @@ TEST_F(RendererTest, TheMiniMapDrawsItsMarkersInItsRect) {
         }
 }
 
-// A world-space canvas is drawn centred on its node's point of the world.
+// A world-space canvas is drawn centred on its node's point as the camera sees it.
 TEST_F(RendererTest, WorldSpaceCanvasesDrawAtTheirNode) {
     BootScene(R"({"nodes": [
-        {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Unit", "distance": 5}]},
-        {"name": "Unit", "position": [0, 0, 0]},
-        {"name": "Bar", "position": [4, 0, 0], "components": [{"type": "Canvas", "worldSpace": true, "referenceSize": [100, 20]}],
-         "children": [{"name": "Fill", "components": [{"type": "Image", "color": [0, 1, 0], "fillAmount": 0.5}]}]}
+        {"name": "Eye", "components": [{"type": "Camera"}]},
+        {"name": "Bar", "position": [2, 1, 10], "components": [{"type": "Canvas", "worldSpace": true, "referenceSize": [100, 20]}],
+         "children": [{"name": "Fill", "components": [{"type": "Image", "color": [0, 1, 0], "fillAmount": 0.5}]}]},
+        {"name": "Behind", "position": [0, 0, -10], "components": [{"type": "Canvas", "worldSpace": true, "referenceSize": [2000, 2000]}],
+         "children": [{"name": "Fill", "components": [{"type": "Image", "color": [1, 0, 0]}]}]}
     ]})");
-    // 4 m east is 115 pixels; the bar is 100 by 20 canvas pixels around that point, half filled.
-    ExpectPixels(Draw(), {
-                             {640 + 115 - 45, 360, kGreen, "the filled left half"},
-                             {640 + 115 + 45, 360, kGround, "the empty right half"},
-                             {640 + 115 - 45, 360 - 14, kGround, "above the bar"},
-                         });
+    window::Pixels p = Draw();
+    float vx = 0, vy = 0;
+    ASSERT_TRUE(render::CameraView::Of(*engine::Camera::Main(*eng), 1280.0f / 720).ToViewport({2, 1, 10}, vx, vy));
+    int x = int(vx * 1280), y = int(vy * 720);
+    EXPECT_NEAR(x, 640 + 125, 2) << "2 m right at 10 m is 125 pixels";
+    EXPECT_TRUE(Near(At(p, x - 25, y), kGreen)) << "the filled left half: " << At(p, x - 25, y);
+    EXPECT_FALSE(Near(At(p, x + 25, y), kGreen)) << "the empty right half";
+    EXPECT_FALSE(Near(At(p, x - 25, y - 14), kGreen)) << "above the bar";
+    EXPECT_FALSE(Reddish(At(p, 100, 100))) << "a canvas behind the camera is not drawn";
 }
 
 TEST(StripLinksTest, LinkMarksGoAndTheirSpansStay) {
-    std::vector<window::LinkSpan> spans;
-    EXPECT_EQ(window::StripLinks("Read the <link=rules>rules</link> or <link=\"credits\">the credits</link>.", &spans),
+    std::vector<render::LinkSpan> spans;
+    EXPECT_EQ(render::StripLinks("Read the <link=rules>rules</link> or <link=\"credits\">the credits</link>.", &spans),
               "Read the rules or the credits.");
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_EQ(spans[0].name, "rules");
@@ -411,10 +449,10 @@ TEST(StripLinksTest, LinkMarksGoAndTheirSpansStay) {
     EXPECT_EQ(spans[1].name, "credits");
     EXPECT_EQ(spans[1].end - spans[1].begin, std::string("the credits").size());
     spans.clear();
-    EXPECT_EQ(window::StripLinks("<link=a>open to the end", &spans), "open to the end");
+    EXPECT_EQ(render::StripLinks("<link=a>open to the end", &spans), "open to the end");
     ASSERT_EQ(spans.size(), 1u);
     EXPECT_EQ(spans[0].end, std::string("open to the end").size());
-    EXPECT_EQ(window::StripLinks("a <link= not closed"), "a <link= not closed");
+    EXPECT_EQ(render::StripLinks("a <link= not closed"), "a <link= not closed");
 }
 
 // A click on a link of a rich-text label taps that link (between frames, as the runner's link does).
@@ -426,7 +464,7 @@ TEST_F(RendererTest, AClickOnALinkTapsIt) {
     auto* probe = eng->Find("Probe")->GetComponent<windowtest::WindowProbe>();
     label->onLinkClicked.AddListener(probe, "onLinkClicked",
                                      [probe](const std::string& name) { probe->Pressed(name); });
-    std::vector<window::LinkArea> areas;
+    std::vector<render::LinkArea> areas;
     renderer->Links(*eng, areas);
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_EQ(areas[0].name, "rules");

@@ -1,0 +1,187 @@
+#include "platform/render/Shaders.h"
+
+#include <vector>
+
+namespace render {
+
+namespace {
+
+GLuint Compile(GLenum type, const char* source, std::string& why) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return shader;
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::vector<char> log(size_t(std::max(length, 1)));
+    glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
+    why = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log.data();
+    glDeleteShader(shader);
+    return 0;
+}
+
+}  // namespace
+
+GLuint BuildProgram(const char* vertex, const char* fragment, std::string& why) {
+    GLuint vs = Compile(GL_VERTEX_SHADER, vertex, why);
+    if (!vs) return 0;
+    GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, why);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return program;
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    why = std::string("link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+}
+
+// Each instance is placed by its position, scale and rotation (a quaternion), as the engine's nodes
+// are; the normal goes through the inverse scale so squashed boxes keep square shading.
+const char* const kWorldVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec3 iPosition;
+layout(location = 4) in vec3 iScale;
+layout(location = 5) in vec4 iRotation;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec2 iOffset;
+uniform mat4 uViewProjection;
+uniform mat4 uLight;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vLight;
+vec3 Turn(vec4 q, vec3 v) {
+    vec3 t = 2.0 * cross(q.xyz, v);
+    return v + q.w * t + cross(q.xyz, t);
+}
+void main() {
+    vec3 world = iPosition + Turn(iRotation, aPosition * iScale);
+    vec3 safe = mix(vec3(1e-4), iScale, greaterThan(abs(iScale), vec3(1e-4)));
+    vWorld = world;
+    vNormal = Turn(iRotation, aNormal / safe);
+    vUv = aUv + iOffset;
+    vColor = iColor;
+    vLight = uLight * vec4(world, 1.0);
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* const kWorldFragment = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vLight;
+uniform sampler2D uTexture;
+uniform sampler2DShadow uShadow;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform vec3 uEye;
+uniform float uShadowTexel;
+out vec4 fragColor;
+float Lit(vec3 n) {
+    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uSunDirection)));
+    float sum = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            sum += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
+    return sum / 9.0;
+}
+void main() {
+    vec4 base = texture(uTexture, vUv) * vColor;
+    if (base.a < 0.004) discard;
+    vec3 n = normalize(vNormal);
+    float sun = max(dot(n, -uSunDirection), 0.0);
+    float lit = sun > 0.0 ? Lit(n) : 0.0;
+    vec3 ambient = mix(uGroundColor, uSkyColor, n.y * 0.5 + 0.5);
+    vec3 color = base.rgb * (ambient * 0.65 + uSunColor * sun * lit * 0.8);
+    float d = distance(vWorld, uEye);
+    float fog = max(1.0 - exp(-uFog.x * max(d - uFog.y, 0.0)), smoothstep(uFog.y, uFog.z, d));
+    fragColor = vec4(mix(color, uFogColor, clamp(fog, 0.0, 1.0)), base.a);
+}
+)";
+
+const char* const kShadowFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// One triangle over the whole viewport; each pixel's ray from the camera picks its colour.
+const char* const kSkyVertex = R"(#version 300 es
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(#version 300 es
+precision highp float;
+in vec2 vNdc;
+uniform vec3 uRight;
+uniform vec3 uUp;
+uniform vec3 uForward;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform vec3 uSkyColor;
+uniform vec3 uGroundColor;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    vec3 ray = normalize(uForward + vNdc.x * uRight + vNdc.y * uUp);
+    vec3 color = ray.y >= 0.0 ? mix(uFogColor, uSkyColor, pow(ray.y, 0.45))
+                              : mix(uFogColor, uGroundColor, clamp(-ray.y * 4.0, 0.0, 1.0));
+    color += uSunColor * pow(max(dot(ray, -uSunDirection), 0.0), 300.0);
+    fragColor = vec4(color, 1.0);
+}
+)";
+
+const char* const kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+}  // namespace render

@@ -1,0 +1,92 @@
+#include "platform/render/UiBatch.h"
+
+#include <cmath>
+
+#include "platform/render/Shaders.h"
+
+namespace render {
+
+UiBatch::~UiBatch() {
+    if (program) glDeleteProgram(program);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+}
+
+bool UiBatch::Init(GLuint whiteTexture, std::string& why) {
+    white = whiteTexture;
+    program = BuildProgram(kUiVertex, kUiFragment, why);
+    if (!program) return false;
+    screenAt = glGetUniformLocation(program, "uScreen");
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const GLsizei stride = sizeof(UiVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void UiBatch::Begin(int w, int h) {
+    width = w > 0 ? w : 1;
+    height = h > 0 ? h : 1;
+    vertices.clear();
+    texture = 0;
+    triangles = batches = 0;
+}
+
+void UiBatch::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, GLuint tex) {
+    if (tex == 0) tex = white;
+    if (tex != texture) Flush();
+    texture = tex;
+    vertices.insert(vertices.end(), {a, b, c});
+}
+
+void UiBatch::Quad(const Rect& r, Rgba color, GLuint tex, Rect uv) {
+    if (r.w <= 0 || r.h <= 0) return;
+    UiVertex a{r.x, r.y, uv.x, uv.y, color}, b{r.x + r.w, r.y, uv.x + uv.w, uv.y, color},
+        c{r.x + r.w, r.y + r.h, uv.x + uv.w, uv.y + uv.h, color}, d{r.x, r.y + r.h, uv.x, uv.y + uv.h, color};
+    Triangle(a, b, c, tex);
+    Triangle(a, c, d, tex);
+}
+
+void UiBatch::Line(float x0, float y0, float x1, float y1, float w, Rgba color) {
+    float dx = x1 - x0, dy = y1 - y0, len = std::sqrt(dx * dx + dy * dy);
+    if (len <= 0) return;
+    if (std::fabs(dx) < 0.01f || std::fabs(dy) < 0.01f) {
+        float h = w / 2;
+        Quad({std::fmin(x0, x1) - h, std::fmin(y0, y1) - h, std::fabs(dx) + w, std::fabs(dy) + w}, color);
+        return;
+    }
+    float nx = -dy / len * w / 2, ny = dx / len * w / 2;
+    UiVertex a{x0 + nx, y0 + ny, 0, 0, color}, b{x1 + nx, y1 + ny, 0, 0, color}, c{x1 - nx, y1 - ny, 0, 0, color},
+        d{x0 - nx, y0 - ny, 0, 0, color};
+    Triangle(a, b, c);
+    Triangle(a, c, d);
+}
+
+void UiBatch::Flush() {
+    if (vertices.empty()) return;
+    glUseProgram(program);
+    glUniform2f(screenAt, float(width), float(height));
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+    glBindVertexArray(0);
+    triangles += vertices.size() / 3;
+    ++batches;
+    vertices.clear();
+}
+
+}  // namespace render
