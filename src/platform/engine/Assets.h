@@ -24,18 +24,21 @@ struct Color {
     float r = 1, g = 1, b = 1, a = 1;
     bool operator==(const Color&) const = default;
 };
+// Seeded value noise between two colours, `scale` cells across the texture. Outside Texture so
+// that it is complete where Texture's optional of it is declared (clang insists).
+struct TextureNoise {
+    Color from, to;
+    float scale = 16;
+    uint32_t seed = 1;
+};
+
 struct Texture {
     std::string name;
     Color color;
     // A PNG image under the assets folder (a relative path); empty: the colour alone.
     std::string file;
-    // Generated where it is drawn, in place of a file: seeded value noise between two colours,
-    // `scale` cells across the texture.
-    struct Noise {
-        Color from, to;
-        float scale = 16;
-        uint32_t seed = 1;
-    };
+    // Generated where it is drawn, in place of a file (TextureNoise).
+    using Noise = TextureNoise;
     std::optional<Noise> noise;
 };
 struct Sprite {
