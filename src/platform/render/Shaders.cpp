@@ -180,7 +180,8 @@ void main() {
 
 // A glyph's distance field is 0.5 on its outline; the edge is smoothed over about a screen pixel
 // whatever the size, and a soft dark rim a couple of pixels wide lets light text read on light
-// ground. Both textures are sampled, and the derivative taken, outside any branch.
+// ground (dark text, which needs none, gets less of it). Both textures are sampled, and the
+// derivative taken, outside any branch.
 const char* const kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
@@ -194,7 +195,8 @@ void main() {
     float d = texture(uAtlas, vUv).r;
     float w = max(fwidth(d), 1.0 / 255.0);
     float fill = smoothstep(0.5 - 0.5 * w, 0.5 + 0.5 * w, d);
-    float rim = 0.65 * smoothstep(max(0.5 - 2.5 * w, 0.0), 0.5, d);
+    float light = dot(vColor.rgb, vec3(0.3, 0.59, 0.11));
+    float rim = 0.65 * light * smoothstep(max(0.5 - 2.5 * w, 0.0), 0.5, d);
     float a = fill + (1.0 - fill) * rim;
     vec4 glyph = vec4(vColor.rgb * (fill / max(a, 0.001)), a * vColor.a);
     fragColor = vGlyph > 0.5 ? glyph : image;
