@@ -93,11 +93,7 @@ void Render(benchmark::State& state, bool battle, bool withText) {
     Screen screen(battle ? kSource + "/tests/app/window/fixtures/assets" : kSource + "/assets");
     screen.renderer->drawText = withText;
     for (int i = 0; i < 10; ++i) screen.Frame(*game->eng);  // textures loaded
-    long frames = 0;
-    for (auto _ : state) {
-        screen.Frame(*game->eng);
-        ++frames;
-    }
+    for (auto _ : state) screen.Frame(*game->eng);
     const auto& counts = screen.renderer->LastCounts();
     state.counters["meshes"] = double(counts.meshes);
     state.counters["ui_items"] = double(counts.uiItems);
@@ -105,7 +101,6 @@ void Render(benchmark::State& state, bool battle, bool withText) {
     state.counters["triangles"] = double(counts.triangles);
     state.counters["draw_calls"] = double(counts.drawCalls);
     state.counters["ui_batches"] = double(counts.batches);
-    state.counters["frames"] = double(frames);
 }
 
 void BM_RenderMission20(benchmark::State& state) { Render(state, false, true); }
