@@ -11,7 +11,6 @@
 #include <memory>
 
 #include "app/window/SdlBackend.h"
-#include "app/window/TextCache.h"
 #include "app/window/WindowRenderer.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
@@ -72,15 +71,13 @@ class Screen {
    public:
     explicit Screen(const std::string& assets) {
         window = std::make_unique<window::Window>(window::Window::Options{1280, 720, false, true});
-        text = std::make_unique<window::TextCache>(window::TextCache::FindFont());
-        renderer = window::MakeRenderer(*window, *text, assets, std::cerr);
+        renderer = window::MakeRenderer(*window, assets, std::cerr);
     }
     void Frame(const engine::Engine& eng) {
         renderer->Draw(eng);
         SDL_GL_SwapWindow(window->sdlWindow);
     }
     std::unique_ptr<window::Window> window;
-    std::unique_ptr<window::TextCache> text;
     std::unique_ptr<render::Renderer> renderer;
 };
 
@@ -95,21 +92,15 @@ void Render(benchmark::State& state, bool battle, bool withText) {
     auto game = MakeGame(battle);
     Screen screen(battle ? kSource + "/tests/app/window/fixtures/assets" : kSource + "/assets");
     screen.renderer->drawText = withText;
-    for (int i = 0; i < 10; ++i) screen.Frame(*game->eng);  // labels rasterised, textures loaded
-    uint64_t rasterisedBefore = screen.text->Rasterised();
-    long frames = 0;
-    for (auto _ : state) {
-        screen.Frame(*game->eng);
-        ++frames;
-    }
+    for (int i = 0; i < 10; ++i) screen.Frame(*game->eng);  // textures loaded
+    for (auto _ : state) screen.Frame(*game->eng);
     const auto& counts = screen.renderer->LastCounts();
     state.counters["meshes"] = double(counts.meshes);
     state.counters["ui_items"] = double(counts.uiItems);
     state.counters["labels"] = double(counts.labels);
     state.counters["triangles"] = double(counts.triangles);
     state.counters["draw_calls"] = double(counts.drawCalls);
-    // An unchanged label is never rasterised again: 0 in a steady scene.
-    state.counters["rasterised_per_frame"] = double(screen.text->Rasterised() - rasterisedBefore) / double(frames);
+    state.counters["ui_batches"] = double(counts.batches);
 }
 
 void BM_RenderMission20(benchmark::State& state) { Render(state, false, true); }

@@ -19,7 +19,6 @@
 #include "app/window/Recorder.h"
 #include "app/window/SdlBackend.h"
 #include "app/window/SoundPlayer.h"
-#include "app/window/TextCache.h"
 #include "app/window/WindowRenderer.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Engine.h"
@@ -219,8 +218,7 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
                        .height = options.height,
                        .fullscreen = options.fullscreen,
                        .hidden = options.hidden});
-        TextCache text(TextCache::FindFont());
-        std::unique_ptr<render::Renderer> drawing = MakeRenderer(window, text, assets, err);
+        std::unique_ptr<render::Renderer> drawing = MakeRenderer(window, assets, err);
         render::Renderer& renderer = *drawing;
         SoundPlayer sound(assets, err);
         SdlBackend backend(window, renderer, &sound, err);
@@ -274,9 +272,6 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
             code = 2;
         }
     } catch (const WindowError& e) {
-        ErrorLine(err, std::string("steeldune play: ") + e.what());
-        return 2;
-    } catch (const FontError& e) {
         ErrorLine(err, std::string("steeldune play: ") + e.what());
         return 2;
     } catch (const render::RenderError& e) {

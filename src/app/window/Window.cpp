@@ -1,7 +1,5 @@
 #include "app/window/Window.h"
 
-#include <SDL_ttf.h>
-
 #include <string>
 
 namespace window {
@@ -42,11 +40,6 @@ Window::Window(const Options& options) {
         return SDL_GL_LoadLibrary(nullptr) == 0;
     }();
     (void)glKept;
-    if (TTF_Init() != 0) {
-        std::string why = TTF_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-        throw WindowError("cannot start text rendering: " + why);
-    }
     AskForGles();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                    (options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
@@ -61,7 +54,6 @@ Window::Window(const Options& options) {
     if (!glContext) {
         std::string why = SDL_GetError();
         if (sdlWindow) SDL_DestroyWindow(sdlWindow);
-        TTF_Quit();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw WindowError("cannot open an OpenGL ES 3.0 window: " + why);
     }
@@ -74,7 +66,6 @@ void Window::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSiz
 Window::~Window() {
     SDL_GL_DeleteContext(glContext);
     SDL_DestroyWindow(sdlWindow);
-    TTF_Quit();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 

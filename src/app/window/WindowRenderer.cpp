@@ -4,7 +4,7 @@
 
 namespace window {
 
-std::unique_ptr<render::Renderer> MakeRenderer(Window& window, TextCache& text, const std::filesystem::path& assetsDir,
+std::unique_ptr<render::Renderer> MakeRenderer(Window& window, const std::filesystem::path& assetsDir,
                                                std::ostream& err) {
     auto read = [assetsDir](const std::string& file, render::Image& out, std::string& why) {
         std::filesystem::path path = assetsDir / file;
@@ -13,7 +13,7 @@ std::unique_ptr<render::Renderer> MakeRenderer(Window& window, TextCache& text, 
         return false;
     };
     auto size = [&window](int& width, int& height) { window.DrawableSize(width, height); };
-    return std::make_unique<render::Renderer>(text, read, size, err);
+    return std::make_unique<render::Renderer>(read, size, err);
 }
 
 }  // namespace window

@@ -17,11 +17,8 @@ using engine::UiRect;
 
 namespace {
 
-constexpr int kMaxPixelSize = 256;
 // Rich-text labels have no size of their own.
 constexpr int kLinkFontSize = 24;
-// A label's texture not drawn for this many frames is let go.
-constexpr uint64_t kKeepLabelFrames = 240;
 
 template <class T>
 const T* Enabled(const engine::Node& node) {
@@ -29,22 +26,16 @@ const T* Enabled(const engine::Node& node) {
     return c && c->IsEnabled() ? c : nullptr;
 }
 
-TextSource::Align HorizontalOf(int alignment) {
-    int column = alignment % 3;
-    return column == 0 ? TextSource::Align::Left : column == 1 ? TextSource::Align::Center : TextSource::Align::Right;
-}
-
 }  // namespace
 
-Renderer::Renderer(TextSource& text, Textures::FileReader files, OutputSize size, std::ostream& err)
-    : text(text), outputSize(std::move(size)), err(err), textures(std::move(files), err), world(textures) {
+Renderer::Renderer(Textures::FileReader files, OutputSize size, std::ostream& err)
+    : outputSize(std::move(size)), err(err), textures(std::move(files), err), world(textures) {
     std::string why;
-    if (!world.Init(why) || !batch.Init(textures.White(), why)) throw RenderError("cannot draw with GL: " + why);
+    if (!world.Init(why) || !batch.Init(textures.White(), GlyphAtlas::Default(), why))
+        throw RenderError("cannot draw with GL: " + why);
 }
 
-Renderer::~Renderer() {
-    for (auto& [id, label] : labels) glDeleteTextures(1, &label.id);
-}
+Renderer::~Renderer() = default;
 
 View Renderer::MakeView(const engine::Engine& engine, float bannerBottom) {
     View view;
@@ -99,16 +90,6 @@ void Renderer::Draw(const engine::Engine& engine) {
     counts.triangles = batch.triangles;
     counts.batches = batch.batches;
     counts.drawCalls += batch.batches;
-    text.EndFrame();
-    if (frame % 60 == 0)
-        for (auto it = labels.begin(); it != labels.end();) {
-            if (frame - it->second.lastFrame > kKeepLabelFrames) {
-                glDeleteTextures(1, &it->second.id);
-                it = labels.erase(it);
-            } else {
-                ++it;
-            }
-        }
 #ifndef NDEBUG
     frameErrors = GlErrors();
     if (!frameErrors.empty()) err << "render: GL errors in a frame: " << frameErrors << '\n';
@@ -169,22 +150,10 @@ void Renderer::DrawItem(const engine::UiItem& item, const Rect& rect, float scal
     if (auto* link = Enabled<engine::LinkText>(node)) DrawLinkText(*link, item, rect, scale);
 }
 
-// Line by line where the glyph layout breaks it, so each link shows where the hit test finds it.
+// Laid out in the label's canvas pixels, as Links finds them, so each link shows where it is tapped.
 void Renderer::DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const Rect& rect, float scale) {
-    const std::string& all = link.text;
-    LayOut(GlyphAtlas::Default(), all, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter, linkLayout);
-    const auto& placed = linkLayout.placed;
-    // Each line as one label (never wrapped again), centred on the label's middle.
-    const float wide = 65536;
-    for (int l = 0; l < linkLayout.lines; ++l) {
-        const TextLayout::Line& line = linkLayout.lineList[size_t(l)];
-        if (line.begin == line.end) continue;
-        size_t begin = placed[line.begin].source, end = line.end < placed.size() ? placed[line.end].source : all.size();
-        float top = rect.y + (linkLayout.bounds.top + float(l) * linkLayout.lineHeight - item.rect.top) * scale;
-        Rect at{rect.x + rect.w / 2 - wide / 2, top, wide, linkLayout.lineHeight * scale};
-        DrawLabel(StripLinks(all.substr(begin, end - begin)), kLinkFontSize, Color{}, item.alpha,
-                  int(engine::TextAnchor::MiddleCenter), at, scale, false);
-    }
+    LayOut(GlyphAtlas::Default(), link.text, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter, layout);
+    DrawGlyphs(rect.x - item.rect.left * scale, rect.y - item.rect.top * scale, scale, ToRgba(Color{}, item.alpha));
 }
 
 void Renderer::DrawImage(const engine::UiItem& item, const Rect& rect) {
@@ -222,32 +191,20 @@ void Renderer::DrawImage(const engine::UiItem& item, const Rect& rect) {
     RadialFill(batch, rect, fill, color, texture);
 }
 
-GLuint Renderer::LabelTexture(const TextSource::Label& label) {
-    auto [it, made] = labels.try_emplace(label.id, LabelTex{0, frame});
-    if (made) it->second.id = Textures::Make(label.pixels, true, false);
-    it->second.lastFrame = frame;
-    return it->second.id;
+void Renderer::DrawLabel(std::string_view label, int fontSize, const Color& color, float alpha, int alignment,
+                         const Rect& rect, float scale) {
+    float size = float(fontSize) * scale;
+    if (label.empty() || !(size > 0)) return;
+    LayOut(GlyphAtlas::Default(), label, size, {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h},
+           engine::TextAnchor(alignment), layout);
+    DrawGlyphs(0, 0, 1, ToRgba(color, alpha));
 }
 
-void Renderer::DrawLabel(std::string_view label, int fontSize, const Color& color, float alpha, int alignment,
-                         const Rect& rect, float scale, bool wrapToRect) {
-    if (label.empty()) return;
-    int pixelSize = std::clamp(int(std::lround(float(fontSize) * scale)), 1, kMaxPixelSize);
-    // A wrapped label is as wide as its wrap: a line laid out already is not wrapped again.
-    int wrap = wrapToRect && rect.w >= float(pixelSize) ? int(rect.w) : 0;
-    const TextSource::Label* l = text.Get(label, pixelSize, wrap, HorizontalOf(alignment));
-    if (!l) return;
-    float w = float(l->pixels.width), h = float(l->pixels.height);
-    int column = alignment % 3, row = alignment / 3;
-    float x = column == 0 ? rect.x : column == 1 ? rect.x + (rect.w - w) / 2 : rect.x + rect.w - w;
-    float y = row == 0 ? rect.y : row == 1 ? rect.y + (rect.h - h) / 2 : rect.y + rect.h - h;
-    Rgba c = ToRgba(color, alpha);
-    GLuint texture = LabelTexture(*l);
-    // A soft shadow keeps a label legible over any ground.
-    float shadow = std::max(1.0f, float(pixelSize) / 18);
-    Rect at{std::round(x), std::round(y), w, h};
-    batch.Quad({at.x + shadow, at.y + shadow, w, h}, Rgba{0, 0, 0, uint8_t(c.a / 2)}, texture);
-    batch.Quad(at, c, texture);
+void Renderer::DrawGlyphs(float x, float y, float scale, Rgba color) {
+    if (layout.glyphs.empty()) return;
+    for (const TextLayout::Quad& q : layout.glyphs)
+        batch.Glyph({x + q.rect.left * scale, y + q.rect.top * scale, q.rect.Width() * scale, q.rect.Height() * scale},
+                    {q.uv.left, q.uv.top, q.uv.Width(), q.uv.Height()}, color);
     ++counts.labels;
 }
 
@@ -260,11 +217,10 @@ void Renderer::Links(const engine::Engine& engine, std::vector<LinkArea>& out) {
         if (!label || !label->IsEnabled() || item.canvas->worldSpace) continue;
         // Laid out in the label's canvas pixels as DrawLinkText draws it, so a link's words are found
         // on every line they wrap onto.
-        LayOut(GlyphAtlas::Default(), label->text, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter,
-               linkLayout);
+        LayOut(GlyphAtlas::Default(), label->text, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter, layout);
         engine::CanvasFit fit = engine::CanvasFit::Of(item.canvas->referenceSize, engine::kReferenceScreen);
-        for (const TextLayout::Link& link : linkLayout.links)
-            for (const UiRect& r : linkLayout.RectsOf(link))
+        for (const TextLayout::Link& link : layout.links)
+            for (const UiRect& r : layout.RectsOf(link))
                 out.push_back({label,
                                std::string(link.name),
                                {r.left * fit.scale + fit.offsetX, r.top * fit.scale + fit.offsetY,

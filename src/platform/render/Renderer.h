@@ -13,8 +13,8 @@
 //  - The mini-map's markers in its rect: the rect of the map controller's node when it is a UI
 //    node, else kDefaultMapRect of the reference screen.
 //  - Screen overlays, then the ad stand-ins' views (AdViews.h), over everything.
-// It knows GL and the engine, nothing of the window system: the output's size, the PNG files and
-// the labels' pixels come from whoever owns the window.
+// It knows GL and the engine, nothing of the window system: the output's size and the PNG files come
+// from whoever owns the window; the labels are drawn from the glyph atlas built into the program.
 
 #include <functional>
 #include <iosfwd>
@@ -27,7 +27,6 @@
 
 #include "platform/engine/Layout.h"
 #include "platform/render/GlyphAtlas.h"
-#include "platform/render/TextSource.h"
 #include "platform/render/Textures.h"
 #include "platform/render/UiBatch.h"
 #include "platform/render/World.h"
@@ -82,7 +81,7 @@ class Renderer {
     // The output's size in pixels now.
     using OutputSize = std::function<void(int& width, int& height)>;
     // Needs a current GLES 3.0 context; throws RenderError when its programs do not build.
-    Renderer(TextSource& text, Textures::FileReader files, OutputSize size, std::ostream& err);
+    Renderer(Textures::FileReader files, OutputSize size, std::ostream& err);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -115,15 +114,15 @@ class Renderer {
     void DrawImage(const engine::UiItem& item, const Rect& rect);
     void DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const Rect& rect, float scale);
     void DrawLabel(std::string_view text, int fontSize, const engine::Color& color, float alpha, int alignment,
-                   const Rect& rect, float scale, bool wrapToRect = true);
+                   const Rect& rect, float scale);
+    // The glyphs of `layout`, each at (x, y) + its place × scale.
+    void DrawGlyphs(float x, float y, float scale, Rgba color);
     void DrawMap(const engine::Engine& engine, const View& view, const MiniMapKit::MapController& map,
                  const Rect& rect);
     void DrawOverlays(const engine::Engine& engine, const View& view);
     void DrawAds(const View& view);
     void FindMaps(const engine::Node& node);
-    GLuint LabelTexture(const TextSource::Label& label);
 
-    TextSource& text;
     OutputSize outputSize;
     std::ostream& err;
     Textures textures;
@@ -132,14 +131,9 @@ class Renderer {
     std::vector<const MiniMapKit::MapController*> maps;
     std::vector<engine::UiItem> items;
     std::vector<engine::OverlayPart> parts;
-    TextLayout linkLayout;
+    TextLayout layout;
     AdViews ads;
     std::vector<AdView> adList;
-    struct LabelTex {
-        GLuint id;
-        uint64_t lastFrame;
-    };
-    std::map<uint64_t, LabelTex> labels;
     uint64_t frame = 0;
     Counts counts;
     std::string frameErrors;

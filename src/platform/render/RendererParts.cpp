@@ -107,7 +107,7 @@ void RadialFill(UiBatch& batch, const Rect& rect, float fill, Rgba color, GLuint
         float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
                            std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
         float x = cx + dx * t, y = cy + dy * t;
-        return UiVertex{x, y, rect.w > 0 ? (x - rect.x) / rect.w : 0, rect.h > 0 ? (y - rect.y) / rect.h : 0, color};
+        return UiVertex{x, y, rect.w > 0 ? (x - rect.x) / rect.w : 0, rect.h > 0 ? (y - rect.y) / rect.h : 0, color, 0};
     };
     float cornerAngle = std::atan2(hw, hh);
     float end = fill * 2 * kPi;
@@ -116,7 +116,7 @@ void RadialFill(UiBatch& batch, const Rect& rect, float fill, Rgba color, GLuint
     for (float a : {cornerAngle, kPi - cornerAngle, kPi + cornerAngle, 2 * kPi - cornerAngle})
         if (a < end) angles[n++] = a;
     angles[n++] = end;
-    UiVertex centre{cx, cy, 0.5f, 0.5f, color};
+    UiVertex centre{cx, cy, 0.5f, 0.5f, color, 0};
     for (int i = 0; i + 1 < n; ++i) batch.Triangle(centre, edgePoint(angles[i]), edgePoint(angles[i + 1]), texture);
 }
 

@@ -165,23 +165,42 @@ const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aGlyph;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
+out float vGlyph;
 void main() {
     vUv = aUv;
     vColor = aColor;
+    vGlyph = aGlyph;
     gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
 
+// A glyph's distance field is 0.5 on its outline; the edge is smoothed over about a screen pixel
+// whatever the size, and a soft dark rim a couple of pixels wide lets light text read on light
+// ground (dark text, which needs none, gets less of it). Both textures are sampled, and the
+// derivative taken, outside any branch.
 const char* const kUiFragment = R"(#version 300 es
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
+in float vGlyph;
 uniform sampler2D uTexture;
+uniform sampler2D uAtlas;
 out vec4 fragColor;
-void main() { fragColor = texture(uTexture, vUv) * vColor; }
+void main() {
+    vec4 image = texture(uTexture, vUv) * vColor;
+    float d = texture(uAtlas, vUv).r;
+    float w = max(fwidth(d), 1.0 / 255.0);
+    float fill = smoothstep(0.5 - 0.5 * w, 0.5 + 0.5 * w, d);
+    float light = dot(vColor.rgb, vec3(0.3, 0.59, 0.11));
+    float rim = 0.65 * light * smoothstep(max(0.5 - 2.5 * w, 0.0), 0.5, d);
+    float a = fill + (1.0 - fill) * rim;
+    vec4 glyph = vec4(vColor.rgb * (fill / max(a, 0.001)), a * vColor.a);
+    fragColor = vGlyph > 0.5 ? glyph : image;
+}
 )";
 
 }  // namespace render

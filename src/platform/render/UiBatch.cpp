@@ -1,6 +1,7 @@
 #include "platform/render/UiBatch.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "platform/render/Shaders.h"
 
@@ -10,13 +11,28 @@ UiBatch::~UiBatch() {
     if (program) glDeleteProgram(program);
     if (vbo) glDeleteBuffers(1, &vbo);
     if (vao) glDeleteVertexArrays(1, &vao);
+    if (atlas) glDeleteTextures(1, &atlas);
 }
 
-bool UiBatch::Init(GLuint whiteTexture, std::string& why) {
+bool UiBatch::Init(GLuint whiteTexture, const GlyphAtlas& glyphs, std::string& why) {
     white = whiteTexture;
     program = BuildProgram(kUiVertex, kUiFragment, why);
     if (!program) return false;
     screenAt = glGetUniformLocation(program, "uScreen");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
+    glUniform1i(glGetUniformLocation(program, "uAtlas"), 1);
+    glGenTextures(1, &atlas);
+    glBindTexture(GL_TEXTURE_2D, atlas);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, glyphs.Width(), glyphs.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 glyphs.Pixels());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &vbo);
     glBindVertexArray(vao);
@@ -27,7 +43,9 @@ bool UiBatch::Init(GLuint whiteTexture, std::string& why) {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, glyph)));
     glBindVertexArray(0);
     return true;
 }
@@ -49,10 +67,18 @@ void UiBatch::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, 
 
 void UiBatch::Quad(const Rect& r, Rgba color, GLuint tex, Rect uv) {
     if (r.w <= 0 || r.h <= 0) return;
-    UiVertex a{r.x, r.y, uv.x, uv.y, color}, b{r.x + r.w, r.y, uv.x + uv.w, uv.y, color},
-        c{r.x + r.w, r.y + r.h, uv.x + uv.w, uv.y + uv.h, color}, d{r.x, r.y + r.h, uv.x, uv.y + uv.h, color};
+    UiVertex a{r.x, r.y, uv.x, uv.y, color, 0}, b{r.x + r.w, r.y, uv.x + uv.w, uv.y, color, 0},
+        c{r.x + r.w, r.y + r.h, uv.x + uv.w, uv.y + uv.h, color, 0}, d{r.x, r.y + r.h, uv.x, uv.y + uv.h, color, 0};
     Triangle(a, b, c, tex);
     Triangle(a, c, d, tex);
+}
+
+void UiBatch::Glyph(const Rect& r, const Rect& uv, Rgba color) {
+    if (r.w <= 0 || r.h <= 0) return;
+    if (texture == 0) texture = white;
+    UiVertex a{r.x, r.y, uv.x, uv.y, color, 1}, b{r.x + r.w, r.y, uv.x + uv.w, uv.y, color, 1},
+        c{r.x + r.w, r.y + r.h, uv.x + uv.w, uv.y + uv.h, color, 1}, d{r.x, r.y + r.h, uv.x, uv.y + uv.h, color, 1};
+    vertices.insert(vertices.end(), {a, b, c, a, c, d});
 }
 
 void UiBatch::Line(float x0, float y0, float x1, float y1, float w, Rgba color) {
@@ -64,8 +90,8 @@ void UiBatch::Line(float x0, float y0, float x1, float y1, float w, Rgba color) 
         return;
     }
     float nx = -dy / len * w / 2, ny = dx / len * w / 2;
-    UiVertex a{x0 + nx, y0 + ny, 0, 0, color}, b{x1 + nx, y1 + ny, 0, 0, color}, c{x1 - nx, y1 - ny, 0, 0, color},
-        d{x0 - nx, y0 - ny, 0, 0, color};
+    UiVertex a{x0 + nx, y0 + ny, 0, 0, color, 0}, b{x1 + nx, y1 + ny, 0, 0, color, 0},
+        c{x1 - nx, y1 - ny, 0, 0, color, 0}, d{x0 - nx, y0 - ny, 0, 0, color, 0};
     Triangle(a, b, c);
     Triangle(a, c, d);
 }
@@ -77,6 +103,8 @@ void UiBatch::Flush() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlas);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(vao);

@@ -14,7 +14,6 @@
 
 #include "app/window/Png.h"
 #include "app/window/SdlBackend.h"
-#include "app/window/TextCache.h"
 #include "app/window/WindowRenderer.h"
 #include "game/GameTypes.h"
 #include "platform/engine/Widgets.h"
@@ -66,10 +65,8 @@ class WindowFixture : public enginetest::EngineFixture {
     void OpenWindow(int width, int height) {
         backendOwned.reset();
         renderer.reset();
-        text.reset();
         window = std::make_unique<window::Window>(window::Window::Options{width, height, false, true});
-        text = std::make_unique<window::TextCache>(window::TextCache::FindFont());
-        renderer = window::MakeRenderer(*window, *text, assetsDir, rendererErrors);
+        renderer = window::MakeRenderer(*window, assetsDir, rendererErrors);
         backendOwned = std::make_unique<window::SdlBackend>(*window, *renderer, nullptr, rendererErrors);
         backend = backendOwned.get();
     }
@@ -128,14 +125,12 @@ class WindowFixture : public enginetest::EngineFixture {
         eng.reset();
         backendOwned.reset();
         renderer.reset();
-        text.reset();
         window.reset();
     }
 
     std::filesystem::path assetsDir = std::filesystem::path(STEELDUNE_SOURCE_DIR) / "tests/app/window/fixtures/assets";
     std::ostringstream rendererErrors;
     std::unique_ptr<window::Window> window;
-    std::unique_ptr<window::TextCache> text;
     std::unique_ptr<render::Renderer> renderer;
     std::unique_ptr<window::SdlBackend> backendOwned;
 };

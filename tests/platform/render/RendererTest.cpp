@@ -264,26 +264,43 @@ TEST_F(RendererTest, TheSunsShadowDarkensTheGroundBesideABox) {
     EXPECT_NEAR(light(open), light(sunSide), 30) << "open ground is lit alike on both sides";
 }
 
-// An unchanged label is rasterised once; a changed one once more; without text the label is gone.
-TEST_F(RendererTest, LabelsAreRasterisedOnceWhileUnchanged) {
-    BootScene(Canvas(Pinned("Label", "[100, 100, 500, 200]",
-                            R"({"type": "Text", "text": "Steel Dune", "fontSize": 48, "color": [1, 1, 0]})")));
-    auto yellowPixels = [&](const window::Pixels& p) {
+// A label is drawn from the glyph atlas in its colour times its alpha, with a dark rim, and its
+// glyphs join the run of the images around them: labels add no draw call. Without text it is gone.
+TEST_F(RendererTest, LabelsDrawFromTheAtlasInTheirColourWithoutADrawCallOfTheirOwn) {
+    auto label = [](const std::string& name, const std::string& rect, const std::string& text,
+                    const std::string& alpha) {
+        return Pinned(
+            name, rect,
+            R"({"type": "Text", "text": ")" + text + R"(", "fontSize": 48, "color": [1, 1, 0, )" + alpha + "]}");
+    };
+    BootScene(Canvas(Pinned("Back", "[0, 300, 1280, 400]", ImageOf("[1, 1, 1]")) + "," +
+                     label("Label", "[100, 100, 500, 200]", "Steel Dune", "1") + "," +
+                     label("Faint", "[600, 100, 1000, 200]", "Steel Dune", "0.5") + "," +
+                     label("OnWhite", "[100, 300, 500, 400]", "Steel Dune", "1") + "," +
+                     Pinned("Front", "[1100, 500, 1200, 600]", ImageOf("[0, 0, 1]"))));
+    auto count = [](const window::Pixels& p, int left, int top, auto&& is) {
         int n = 0;
-        for (int y = 100; y < 200; ++y)
-            for (int x = 100; x < 500; ++x) n += Near(At(p, x, y), kYellow, 40);
+        for (int y = top; y < top + 100; ++y)
+            for (int x = left; x < left + 400; ++x) n += is(At(p, x, y));
         return n;
     };
-    uint64_t before = text->Rasterised();
-    EXPECT_GT(yellowPixels(Draw()), 200) << "the label is drawn in its colour";
-    EXPECT_EQ(text->Rasterised(), before + 1);
-    for (int i = 0; i < 5; ++i) Draw();
-    EXPECT_EQ(text->Rasterised(), before + 1) << "drawing an unchanged label rasterises nothing";
-    eng->Find("Label")->GetComponent<engine::Text>()->text = "Steel Dune!";
-    Draw();
-    EXPECT_EQ(text->Rasterised(), before + 2);
+    auto yellow = [](Rgb c) { return Near(c, kYellow, 40); };
+    window::Pixels p = Draw();
+    int full = count(p, 100, 100, yellow);
+    EXPECT_GT(full, 800) << "the label is drawn in its colour";
+    EXPECT_EQ(count(p, 600, 100, yellow), 0) << "half alpha is not full yellow";
+    EXPECT_GT(count(p, 600, 100, [](Rgb c) { return c.r > c.b + 40 && c.g > c.b + 40 && c.r < 215; }), 400)
+        << "half alpha blends with the ground";
+    EXPECT_GT(count(p, 100, 300, yellow), 800) << "on white too";
+    EXPECT_GT(count(p, 100, 300, [](Rgb c) { return c.r + c.g + c.b < 500; }), 200)
+        << "a dark rim lets yellow read on white";
+    EXPECT_EQ(renderer->LastCounts().labels, 3u);
+    EXPECT_EQ(renderer->LastCounts().batches, 1u) << "images and labels in one draw";
+    eng->Find("Label")->GetComponent<engine::Text>()->text = "Steel Dune Steel";
+    EXPECT_GT(count(Draw(), 100, 100, yellow), full + 200) << "a changed text is drawn as it is now";
     renderer->drawText = false;
-    EXPECT_EQ(yellowPixels(Draw()), 0);
+    EXPECT_EQ(count(Draw(), 100, 100, yellow), 0);
+    EXPECT_EQ(renderer->LastCounts().batches, 1u);
 }
 
 // A sprite's texture file is drawn, times the image's colour; a texture file that cannot be read

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/window/TextCache.h"
 #include "app/window/Window.h"
 #include "app/window/WindowRenderer.h"
 #include "platform/engine/Presentation.h"
@@ -17,9 +16,8 @@ TEST(SceneFramesTest, EverySceneDrawsFramesWithoutAGlError) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     window::Window win({640, 360, false, true});
-    window::TextCache text(window::TextCache::FindFont());
     std::ostringstream said;
-    auto renderer = window::MakeRenderer(win, text, STEELDUNE_SOURCE_DIR "/assets", said);
+    auto renderer = window::MakeRenderer(win, STEELDUNE_SOURCE_DIR "/assets", said);
     const engine::SceneLibrary& scenes = testsupport::GameScenes();
     for (int mode : {0, 1})
         for (int i = 0; i < scenes.Count(); ++i) {
