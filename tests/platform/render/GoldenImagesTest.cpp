@@ -10,7 +10,6 @@
 #include <functional>
 #include <sstream>
 
-#include "app/window/TextCache.h"
 #include "app/window/Window.h"
 #include "app/window/WindowRenderer.h"
 #include "tests/app/RunHarness.h"
@@ -86,9 +85,8 @@ window::Pixels Render(const Screen& screen, const std::function<void(GameRun&)>&
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     window::Window win({1280, 720, false, true});
-    window::TextCache text(window::TextCache::FindFont());
     std::ostringstream said;
-    auto renderer = window::MakeRenderer(win, text, STEELDUNE_SOURCE_DIR "/assets", said);
+    auto renderer = window::MakeRenderer(win, STEELDUNE_SOURCE_DIR "/assets", said);
     GameRun run;
     screen.play(run);
     if (change) change(run);
