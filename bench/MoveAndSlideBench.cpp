@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -75,6 +77,18 @@ Vec3 BruteMoveAndSlide(Node& node, const Collider& body, const std::vector<Colli
     Vec3 remaining{motion.x, 0, motion.z};
     const Shape start = body.WorldShape();
     Vec3 moved{}, normals[4];
+    // Out of any solid it starts in first, the deepest first, as the engine's move does.
+    for (int round = 0; round < 4; ++round) {
+        Shape at = start;
+        at.center += moved;
+        std::optional<engine::GroundPenetration> deepest;
+        for (const Collider* c : solids) {
+            std::optional<engine::GroundPenetration> p = engine::PenetrationOnGround(at, c->WorldShape());
+            if (p && p->depth > kSkin && (!deepest || p->depth > deepest->depth)) deepest = p;
+        }
+        if (!deepest) break;
+        moved += deepest->normal * (deepest->depth + kSkin);
+    }
     int hits = 0;
     while (hits < 4 && Dot(remaining, remaining) > 0) {
         Shape at = start;

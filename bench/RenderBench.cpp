@@ -1,4 +1,4 @@
-// The window's render step at 1280×720 with SDL's software renderer (offscreen driver), each figure
+// The window's render step at 1280×720 through OpenGL ES 3.0 (SDL's offscreen driver), each figure
 // beside the same scene drawn without its labels; and the engine-and-logic part of the same
 // frames with the heap allocations they make.
 //  - Mission, level 20, in full play: the campaign scene as it stands.
@@ -12,7 +12,7 @@
 
 #include "app/window/SdlBackend.h"
 #include "app/window/WindowRenderer.h"
-#include "game/GameTypes.h"
+#include "bench/PlayingGame.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Widgets.h"
@@ -24,25 +24,7 @@ namespace {
 
 const std::string kSource = STEELDUNE_SOURCE_DIR;
 
-struct Game {
-    explicit Game(const std::string& scenes, const std::string& scene) {
-        RegisterGameTypes(engine::TypeRegistry::Global());
-        std::vector<engine::LoadError> errors;
-        library = engine::SceneLibrary::Load(scenes, engine::TypeRegistry::Global(), errors);
-        if (!errors.empty()) throw std::runtime_error(errors.front().ToString());
-        prefs = store::PrefStore::OpenInMemory();
-        prefs->SetInt("LevelNo", 20);
-        prefs->SetInt("LevelOpen", 20);
-        prefs->SetInt("GP_Tutorial", 1);  // no hints pausing the level
-        eng = std::make_unique<engine::Engine>(
-            engine::EngineOptions{.scenes = library.get(), .prefs = prefs.get(), .output = [](const std::string&) {}});
-        eng->Boot(scene);
-        eng->Frames(600);  // the intro and the level's opening are over
-    }
-    std::unique_ptr<engine::SceneLibrary> library;
-    std::unique_ptr<store::PrefStore> prefs;
-    std::unique_ptr<engine::Engine> eng;
-};
+using Game = benchsupport::PlayingGame;
 
 // Units around the tank, each a box with a world-space health bar and a map marker.
 void AddUnits(engine::Engine& eng, int count) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
+#include "bench/PlayingGame.h"
 #include "platform/engine/Broadphase.h"
 #include "platform/engine/Engine.h"
 #include "platform/store/PrefStore.h"
@@ -26,26 +26,11 @@ constexpr float kSpacing = 12;
 constexpr int kRow = 50;
 engine::Vec3 Site(int i) { return {200 + float(i % kRow) * kSpacing, 0, 200 + float(i / kRow) * kSpacing}; }
 
-struct Battle {
-    explicit Battle(int units) {
-        RegisterGameTypes(engine::TypeRegistry::Global());
-        std::vector<engine::LoadError> errors;
-        library = engine::SceneLibrary::Load(kSource + "/scenes", engine::TypeRegistry::Global(), errors);
-        if (!errors.empty()) throw std::runtime_error(errors.front().ToString());
-        prefs = store::PrefStore::OpenInMemory();
-        prefs->SetInt("LevelNo", 20);
-        prefs->SetInt("LevelOpen", 20);
-        prefs->SetInt("GP_Tutorial", 1);  // no hints pausing the level
-        eng = std::make_unique<engine::Engine>(
-            engine::EngineOptions{.scenes = library.get(), .prefs = prefs.get(), .output = [](const std::string&) {}});
-        eng->Boot("Mission");
-        eng->Frames(600);  // the intro and the level's opening are over
+struct Battle : benchsupport::PlayingGame {
+    explicit Battle(int units) : PlayingGame(kSource + "/scenes", "Mission") {
         for (int i = 0; i < units; ++i) eng->Instantiate("Normal", Site(i), {});
         eng->Frames(60);
     }
-    std::unique_ptr<engine::SceneLibrary> library;
-    std::unique_ptr<store::PrefStore> prefs;
-    std::unique_ptr<engine::Engine> eng;
 };
 
 void SetPerUnit(benchmark::State& state, int units) {

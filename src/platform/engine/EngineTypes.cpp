@@ -1,5 +1,3 @@
-#include <functional>
-
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layout.h"
@@ -98,19 +96,35 @@ void Camera::Describe(ClassBuilder<Camera>& c) {
         .Configured("farClip", &Camera::farClip);
 }
 
-Camera* Camera::Main(const Engine& engine) {
-    Camera* first = nullptr;
-    Camera* tagged = nullptr;
-    std::function<void(Node&)> visit = [&](Node& n) {
-        if (tagged || !n.ActiveSelf() || n.IsDestroyed()) return;
-        if (auto* c = n.GetComponent<Camera>(); c && c->IsEnabled()) {
-            if (n.Tag() == "MainCamera") tagged = c;
-            if (!first) first = c;
-        }
-        for (const auto& child : n.Children()) visit(*child);
-    };
+namespace {
+
+// Visits the enabled T of every active node, in tree order, until visit returns true; true then.
+// The renderer asks every drawn frame, so it is a plain walk with nothing allocated.
+template <class T, class Visit>
+bool VisitShown(const Node& n, Visit& visit) {
+    if (!n.ActiveSelf() || n.IsDestroyed()) return false;
+    if (T* c = n.GetComponent<T>(); c && c->IsEnabled() && visit(*c)) return true;
+    for (const auto& child : n.Children())
+        if (VisitShown<T>(*child, visit)) return true;
+    return false;
+}
+
+template <class T, class Visit>
+void VisitShown(const Engine& engine, Visit visit) {
     for (const auto* list : {&engine.Roots(), &engine.Survivors()})
-        for (const auto& root : *list) visit(*root);
+        for (const auto& root : *list)
+            if (VisitShown<T>(*root, visit)) return;
+}
+
+}  // namespace
+
+Camera* Camera::Main(const Engine& engine) {
+    Camera *first = nullptr, *tagged = nullptr;
+    VisitShown<Camera>(engine, [&](Camera& c) {
+        if (!first) first = &c;
+        if (c.GetNode().Tag() == "MainCamera") tagged = &c;
+        return tagged != nullptr;
+    });
     return tagged ? tagged : first;
 }
 
@@ -127,16 +141,7 @@ void Environment::Describe(ClassBuilder<Environment>& c) {
 
 const Environment* Environment::Active(const Engine& engine) {
     const Environment* found = nullptr;
-    std::function<void(const Node&)> visit = [&](const Node& n) {
-        if (found || !n.ActiveSelf() || n.IsDestroyed()) return;
-        if (auto* e = n.GetComponent<Environment>(); e && e->IsEnabled()) {
-            found = e;
-            return;
-        }
-        for (const auto& child : n.Children()) visit(*child);
-    };
-    for (const auto* list : {&engine.Roots(), &engine.Survivors()})
-        for (const auto& root : *list) visit(*root);
+    VisitShown<Environment>(engine, [&](Environment& e) { return (found = &e) != nullptr; });
     return found;
 }
 
