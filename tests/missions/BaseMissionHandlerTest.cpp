@@ -18,6 +18,7 @@ TEST(BaseMissionHandlerTest, ShowsAndCountsOnlyTheChosenMission) {
     for (int selected = 0; selected <= BaseMissionHandler::LastMission; ++selected) {
         GameRun run;
         run.Prefs().SetInt("SelectedBaseMission", selected);
+        run.Prefs().SetInt("OpenedMission", BaseMissionHandler::LastMission);
         GlobalClass::Cur_Enemy = 9;
         run.Boot("DeserScene 1");
         const engine::Node& missions = run.At("Missions");
@@ -45,12 +46,19 @@ TEST(BaseMissionHandlerTest, StartsFromNoSuppliesAndPausedUntilTheBriefingsOk) {
     EXPECT_EQ(run.TimeScale(), 1.0f);
 }
 
-TEST(BaseMissionHandlerTest, AMissionThatDoesNotExistIsReported) {
+// A store edited by hand, or kept from a build with more missions: the first mission plays, counted.
+TEST(BaseMissionHandlerTest, AMissionThatDoesNotExistReadsAsTheFirstWithOneWarning) {
     GameRun run;
     run.Prefs().SetInt("SelectedBaseMission", 5);
+    run.Prefs().SetInt("OpenedMission", 4);
     run.Boot("DeserScene 1");
-    const Lines errors = run.Since(0, "[error] BaseMissionHandler");
-    EXPECT_EQ(errors, (Lines{"[error] BaseMissionHandler.Start: AllMission has no entry 5 (it has 5)"}));
+    run.Engine().Frames(3);
+    EXPECT_EQ(run.Since(0, "[error]"), Lines{});
+    EXPECT_EQ(run.Since(0, "[warning]"),
+              Lines{"[warning] saved \"SelectedBaseMission\" is 5, outside AllMission (5 entries): read as 0"});
+    EXPECT_TRUE(run.Active("Missions/#0"));
+    EXPECT_EQ(GlobalClass::TotalEnemies, int(run.At("Missions/#0").ChildCount()));
+    EXPECT_EQ(run.Prefs().GetInt("SelectedBaseMission"), 5) << "reading never writes";
 }
 
 }  // namespace
