@@ -55,7 +55,7 @@ inline constexpr float kMapRadius = 60;
 // What the output shows where nothing is drawn: the letterbox of a scene without a camera.
 inline constexpr Rgba kGround{46, 50, 42, 255};
 // The least opacity of the veil behind a dialog: no label of the screen under it reads through.
-inline constexpr float kDimAlpha = 0.86f;
+inline constexpr float kDimAlpha = 0.92f;
 // The corners of buttons and small boxes, and of panels, in reference-screen pixels.
 inline constexpr float kCornerRadius = 14;
 inline constexpr float kPanelRadius = 22;
