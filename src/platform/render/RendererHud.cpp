@@ -1,5 +1,5 @@
 // The battle HUD drawn over the world: a crosshair where the player's gun puts its shell, and
-// arrows at the edge of the view toward the enemy units the view does not hold.
+// arrows around the middle of the view toward the enemy units the view does not hold.
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +23,8 @@ const WeaponKit::GunLauncher* PlayerGun(const engine::Node& node) {
     return nullptr;
 }
 
-// How far the view's edge arrows sit inside it, in reference-screen pixels.
-constexpr float kArrowInset = 46;
+// The half axes of the arrows' ellipse, in parts of the view's width and height.
+constexpr float kArrowReachX = 0.34f, kArrowReachY = 0.25f;
 
 }  // namespace
 
@@ -58,9 +58,10 @@ void Renderer::DrawHud(const engine::Engine& engine, const View& view) {
         }
         batch.RoundBox({x - 2 * s, y - 2 * s, 4 * s, 4 * s}, 2 * s, {255, 80, 60, 255});
     }
-    float cx = w.x + w.w / 2, cy = w.y + w.h / 2;
-    float hw = w.w / 2 - kArrowInset * s, hh = w.h / 2 - kArrowInset * s;
-    if (hw <= 0 || hh <= 0) return;
+    // The arrows ride an ellipse around the middle of the view, inside the dashboard's buttons at its
+    // edges, each where the line toward its enemy crosses it.
+    float cx = w.x + w.w / 2, cy = w.y + w.h / 2, rx = w.w * kArrowReachX, ry = w.h * kArrowReachY;
+    if (rx <= 0 || ry <= 0) return;
     for (const MiniMapKit::MapMarker* m : MiniMapKit::MapMarker::ShownMarkers(engine)) {
         if (m->kind != "enemy") continue;
         engine::Vec3 p = m->Position();
@@ -71,17 +72,19 @@ void Renderer::DrawHud(const engine::Engine& engine, const View& view) {
         if (std::hypot(dx, dy) < 1e-4f) dx = 0, dy = 1;
         float len = std::hypot(dx, dy);
         dx /= len, dy /= len;
-        float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
-                           std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
+        float t = 1 / std::sqrt((dx / rx) * (dx / rx) + (dy / ry) * (dy / ry));
         float tx = cx + dx * t, ty = cy + dy * t;
         hud.arrows.push_back({tx, ty});
-        float size = 22 * s, nx = -dy, ny = dx;
+        // An arrowhead with a notched back, so its point reads at a glance.
+        float size = 30 * s, nx = -dy, ny = dx;
         auto v = [&](float x, float y, Rgba c) { return UiVertex{x, y, 0, 0, c}; };
         auto arrow = [&](float grow, Rgba c) {
             float tipX = tx + dx * grow, tipY = ty + dy * grow;
-            float bx = tx - dx * (size + grow), by = ty - dy * (size + grow), half = size * 0.6f + grow;
-            batch.Triangle(v(tipX, tipY, c), v(bx + nx * half, by + ny * half, c),
-                           v(bx - nx * half, by - ny * half, c));
+            float bx = tx - dx * (size + grow), by = ty - dy * (size + grow), half = size * 0.55f + grow;
+            float notchX = tx - dx * size * 0.6f, notchY = ty - dy * size * 0.6f;
+            UiVertex tip = v(tipX, tipY, c), notch = v(notchX, notchY, c);
+            batch.Triangle(tip, v(bx + nx * half, by + ny * half, c), notch);
+            batch.Triangle(tip, notch, v(bx - nx * half, by - ny * half, c));
         };
         arrow(3 * s, {0, 0, 0, 160});
         arrow(0, {235, 60, 45, 240});

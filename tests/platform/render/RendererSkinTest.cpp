@@ -198,16 +198,16 @@ TEST_F(RendererSkinTest, TheCrosshairSitsWhereTheGunsShellLands) {
     EXPECT_GT(renderer->LastHud().crosshair->first, 640 + 100) << "turned right, the crosshair goes right";
 }
 
-// Enemies out of view get an arrow at the view's edge on their side; those in view and markers of
-// other kinds get none.
-TEST_F(RendererSkinTest, EnemiesOffScreenGetAnArrowAtTheEdgeOnTheirSide) {
+// Enemies out of view get an arrow on their side of the view, on a ring around its middle; those
+// in view and markers of other kinds get none.
+TEST_F(RendererSkinTest, EnemiesOffScreenGetAnArrowOnTheirSide) {
     BootScene(kBattle, 1280, 720, R"({"materials": {"Red": {"color": [1, 0, 0]}}})");
     eng->Frames(1);
     window::Pixels p = Draw();
     const auto& arrows = renderer->LastHud().arrows;
     ASSERT_EQ(arrows.size(), 1u) << "one enemy is out of view";
     auto [x, y] = arrows.front();
-    EXPECT_LT(x, 100) << "at the left edge";
+    EXPECT_LT(x, 640 - 300) << "on the left";
     EXPECT_GT(y, 360) << "below the middle: it lies behind";
     Rgb tip = At(p, int(x + 12), int(y - 4));
     EXPECT_TRUE(tip.r > 150 && tip.g < 100) << "the arrow is drawn there: " << tip;
