@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/kits/InputKit.h"
 #include "platform/kits/MiniMapKit.h"
 #include "platform/kits/WeaponKit.h"
 #include "platform/render/Renderer.h"
@@ -23,6 +24,16 @@ const WeaponKit::GunLauncher* PlayerGun(const engine::Node& node) {
     return nullptr;
 }
 
+// Whether the dashboard's drive stick shows: the player is in command of the tank, not watching a
+// cut scene or a menu.
+bool StickShows(const engine::Node& node) {
+    if (!node.ActiveSelf() || node.IsDestroyed()) return false;
+    if (const auto* stick = node.GetComponent<InputKit::VirtualStick>(); stick && stick->IsEnabled()) return true;
+    for (const auto& child : node.Children())
+        if (StickShows(*child)) return true;
+    return false;
+}
+
 // The half axes of the arrows' ellipse, in parts of the view's width and height.
 constexpr float kArrowReachX = 0.34f, kArrowReachY = 0.25f;
 
@@ -37,8 +48,10 @@ void Renderer::DrawHud(const engine::Engine& engine, const View& view) {
     const WeaponKit::GunLauncher* gun = nullptr;
     for (const auto& root : engine.Roots())
         if ((gun = PlayerGun(*root))) break;
-    // Only a gun that can fight gets the HUD: a cut scene's or a menu's tank model has none.
+    // Only a gun the player commands gets the HUD: none in a cut scene or on a menu's tank model.
     if (!gun || !gun->GetNode().ActiveInHierarchy()) return;
+    if (std::none_of(engine.Roots().begin(), engine.Roots().end(), [](const auto& root) { return StickShows(*root); }))
+        return;
     float range = gun->Range();
     const engine::Node& muzzle = gun->MuzzleNode();
     engine::Vec3 aim = muzzle.WorldPosition() + muzzle.Forward() * (range > 0 ? range : 40);

@@ -47,7 +47,8 @@ Look LookOf(const engine::Node& node, const engine::Sprite* sprite, bool texture
     if (LoadingTheatre(name) >= 0) return Look::Loading;
     if (IconOf(name) != Icon::None) return Look::Icon;
     if (IsStick(node)) return Look::Round;
-    if (node.GetComponent<engine::Button>()) return fullScreen ? Look::Plain : Look::Button;
+    // A see-through veil that takes a tap anywhere (a hint's) is no button to look at.
+    if (node.GetComponent<engine::Button>()) return fullScreen || (!sprite && color.a < 1) ? Look::Plain : Look::Button;
     bool dark = color.r + color.g + color.b < 0.45f;
     if ((name.empty() || name == "Dim") && !textured && fullScreen && dark && color.a < 1 && HoldsDialog(node))
         return Look::Dim;

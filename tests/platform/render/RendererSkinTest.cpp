@@ -169,13 +169,16 @@ const char* const kBattle = R"({"nodes": [
     {"name": "Target", "position": [0, 1, 30], "components": [{"type": "MeshRenderer", "material": "Red"}]},
     {"name": "Ahead", "position": [2, 0, 20], "components": [{"type": "MiniMapKit::MapMarker", "kind": "enemy"}]},
     {"name": "LeftBehind", "position": [-40, 0, -20], "components": [{"type": "MiniMapKit::MapMarker", "kind": "enemy"}]},
-    {"name": "Pickup", "position": [40, 0, -20], "components": [{"type": "MiniMapKit::MapMarker", "kind": "pickup"}]}
+    {"name": "Pickup", "position": [40, 0, -20], "components": [{"type": "MiniMapKit::MapMarker", "kind": "pickup"}]},
+    {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+      {"name": "Stick", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [1100, 540, 1180, 620]},
+        {"type": "InputKit::VirtualStick"}]}]}
   ],
   "templates": {"Shell": {"name": "Shell", "components": [{"type": "SphereCollider", "radius": 0.25},
     {"type": "WeaponKit::Projectile", "speed": 30, "lifeTime": 1}]}}})";
 
 // The crosshair lies over the point the gun's shell reaches (30 m ahead: the red target there),
-// follows the gun when it turns, and is gone with the gun.
+// follows the gun when it turns, and is gone with the gun or with the dashboard's stick.
 TEST_F(RendererSkinTest, TheCrosshairSitsWhereTheGunsShellLands) {
     BootScene(kBattle, 1280, 720, R"({"materials": {"Red": {"color": [1, 0, 0]}}})");
     eng->Frames(1);
@@ -196,6 +199,11 @@ TEST_F(RendererSkinTest, TheCrosshairSitsWhereTheGunsShellLands) {
     Draw();
     ASSERT_TRUE(renderer->LastHud().crosshair);
     EXPECT_GT(renderer->LastHud().crosshair->first, 640 + 100) << "turned right, the crosshair goes right";
+    // Without the dashboard's stick the player commands nothing: a cut scene shows no HUD.
+    eng->Find("Canvas")->Children().front()->SetActive(false);
+    Draw();
+    EXPECT_FALSE(renderer->LastHud().crosshair);
+    EXPECT_TRUE(renderer->LastHud().arrows.empty());
 }
 
 // Enemies out of view get an arrow on their side of the view, on a ring around its middle; those
