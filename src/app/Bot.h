@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BotFirstPerson.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
@@ -131,6 +132,8 @@ class Bot {
     bool GivenUp(const engine::Node* node) const;
     void Apply(engine::Engine& engine, const Sticks& sticks);
 
+    // The on-foot shooting levels' play (BotFirstPerson.cpp).
+    FirstPersonBot firstPerson;
     Goal goal;
     std::vector<engine::Ref<engine::Node>> givenUp;
     std::vector<engine::Ref<engine::Node>> refills;  // refill points seen so far
