@@ -164,18 +164,18 @@ def canvas():
     pl = ROOT + "/Player"
     pp = C + "/PausePanel"
     controls = {"name": "Controls", "active": False, "components": [{"type": "RectLayout"}], "children": [
-        image("HealthBack", [20, 20, 320, 46], color=[0.15, 0.15, 0.15, 0.8]),
-        {"name": "HealthBar", "components": [rect(20, 20, 320, 46),
+        image("HealthBack", [20, 100, 320, 126], color=[0.15, 0.15, 0.15, 0.8]),
+        {"name": "HealthBar", "components": [rect(20, 100, 320, 126),
                                              {"type": "Image", "sprite": "BarHealth", "color": [0.3, 0.85, 0.35],
                                               "raycastTarget": False}],
          "children": [label("Health", 18)]},
-        {"name": "EnemiesTxt", "components": [rect(490, 20, 790, 66), {"type": "Image", "sprite": "MessageBox",
+        {"name": "EnemiesTxt", "components": [rect(340, 100, 600, 146), {"type": "Image", "sprite": "MessageBox",
                                                                         "raycastTarget": False},
                                               {"type": "Text", "text": "Enemies 0/0"}]},
-        {"name": "TimerText", "components": [rect(840, 20, 1040, 66), {"type": "Image", "sprite": "MessageBox",
+        {"name": "TimerText", "components": [rect(620, 100, 820, 146), {"type": "Image", "sprite": "MessageBox",
                                                                        "raycastTarget": False},
                                              {"type": "Text", "text": "0/0"}]},
-        button("PauseBtn", [1160, 90, 1260, 150], "ButtonGrey", "II",
+        button("PauseBtn", [850, 100, 940, 160], "ButtonGrey", "II",
                [hook(sh, "ShootingHandler", "PauseResume", 0), hook(pp, "Node", "SetActive", True)]),
         {"name": "Stick", "components": [rect(40, 500, 220, 680), {"type": "Image", "sprite": "Dim"},
                                          {"type": "InputKit::VirtualStick", "knob": C + "/Controls/Stick/Knob"}],
@@ -266,7 +266,9 @@ def main():
     path = sys.argv[1] if len(sys.argv) > 1 else "scenes/Mission.json"
     lines = open(path).read().split("\n")
     # The on-foot root is the last of "nodes", which closes the file.
-    start = next(i for i, line in enumerate(lines) if line.startswith('    {"name": "%s"' % ROOT))
+    start = next(i for i, line in enumerate(lines)
+                 if line.startswith('    {"name": "%s"' % ROOT) or
+                 (line == "    {" and lines[i + 1] == '      "name": "%s",' % ROOT))
     end = len(lines) - 1
     while lines[end] != "  ]":
         end -= 1

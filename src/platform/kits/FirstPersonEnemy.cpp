@@ -16,6 +16,8 @@ constexpr float kToDegrees = 180.0f / 3.14159265358979f;
 constexpr float kGravity = 9.81f;
 // A soldier's height, for its tumble: a rod falling about its feet.
 constexpr float kBodyLength = 1.8f;
+// How fast the last hit tips a body over, in degrees a second.
+constexpr float kPush = 30;
 
 float FlatYaw(engine::Vec3 from, engine::Vec3 to) { return std::atan2(to.x - from.x, to.z - from.z) * kToDegrees; }
 
@@ -159,7 +161,8 @@ void Enemy::Die() {
     off(off, GetNode());
     ragdoll = true;
     fallen = 0;
-    fallSpeed = 0;
+    // The last hit's push starts the fall; gravity does the rest.
+    fallSpeed = kPush;
     if (Signals::Ragdolled) Signals::Ragdolled(*this);
 }
 
