@@ -34,14 +34,14 @@ struct ShootingLevel {
         soldier.SelectNextWeapon();
         eng->Frames(2);
         auto alert = [&](auto& self, engine::Node& n) -> void {
+            if (!n.ActiveSelf()) return;
             if (auto* enemy = n.GetComponent<FirstPersonKit::Enemy>()) {
                 enemy->alerted = true;
                 ++soldiers;
             }
             for (const auto& child : n.Children()) self(self, *child);
         };
-        for (const auto& root : eng->Roots())
-            if (root->ActiveInHierarchy()) alert(alert, *root);
+        for (const auto& root : eng->Roots()) alert(alert, *root);
         eng->Frames(60);
     }
     std::unique_ptr<engine::SceneLibrary> library;
