@@ -20,6 +20,7 @@ void Bot::Step(Engine& engine) {
         lastPosition.reset();
         return;
     }
+    if (firstPerson.Step(engine)) return;
     Sight s = Look(engine);
     if (!s.tank) {
         Apply(engine, {});

@@ -1,7 +1,7 @@
 #pragma once
 
 // The bot: plays a tank mission as a simple player would, for `autoplay SECONDS` in the runner and
-// F9 in the window. It acts only through a player's inputs (the "Vertical", "Horizontal" and
+// F9 in the window; in an on-foot shooting level it plays in first person (BotFirstPerson.h). It acts only through a player's inputs (the "Vertical", "Horizontal" and
 // "Mouse X" axes, and clicks at the centre of buttons on screen, hit-tested first so that it
 // presses only the button it means), and it reads the world only as a player's eyes would:
 //  - the field: nodes active in hierarchy, drawn by an enabled MeshRenderer (on the node or under
@@ -51,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BotFirstPerson.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 
@@ -131,6 +132,8 @@ class Bot {
     bool GivenUp(const engine::Node* node) const;
     void Apply(engine::Engine& engine, const Sticks& sticks);
 
+    // The on-foot shooting levels' play (BotFirstPerson.cpp).
+    FirstPersonBot firstPerson;
     Goal goal;
     std::vector<engine::Ref<engine::Node>> givenUp;
     std::vector<engine::Ref<engine::Node>> refills;  // refill points seen so far

@@ -13,7 +13,10 @@
 #include "helpers/GameRun.h"
 #include "missions/PlayerController.h"
 #include "missions/TimeController.h"
+#include "onfoot/ShootingHandler.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/kits/FirstPersonKit.h"
+#include "state/GlobalClass.h"
 
 namespace {
 
@@ -93,5 +96,47 @@ std::vector<Play> EveryPlay() {
 
 INSTANTIATE_TEST_SUITE_P(Content, BotPlaythroughTest, ::testing::ValuesIn(EveryPlay()),
                          [](const ::testing::TestParamInfo<Play>& info) { return Name(info.param); });
+
+// Every on-foot shooting level of "Mission", from a new player's store with only the key that opens
+// it and the level's number, is won by the bot inside the level's time, with the soldier alive.
+class ShootingPlaythroughTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShootingPlaythroughTest, TheBotWinsInsideTheTimeLimit) {
+    const int level = GetParam();
+    GameRun run;
+    run.Prefs().SetInt("OnFoot", 1);
+    run.Prefs().SetInt("LevelNo", level);
+    run.Boot("Mission");
+    engine::Engine& eng = run.Engine();
+    ASSERT_TRUE(ShootingHandler::Instance);
+    ShootingHandler& handler = *ShootingHandler::Instance;
+    const FirstPersonKit::Player& soldier = *FirstPersonKit::Player::Current;
+    // The timer wakes with the level; until then its built-in limits are read off a fresh one.
+    const float limit = float(TimeController().timeToCompleteLevels.at(size_t(level - 1)));
+    const int fps = 60, most = int((limit + 10) * float(fps));
+    app::Bot bot;
+    int frame = 0;
+    while (frame < most && !handler.WinPanel->ActiveSelf() && !handler.FailPanel->ActiveSelf()) {
+        bot.Step(eng);
+        eng.Frame();
+        ++frame;
+    }
+    bot.Release(eng);
+    std::cout << "Shooting level " << level << ": won " << handler.WinPanel->ActiveSelf() << " after " << frame
+              << " frames, " << soldier.hitPoints << " hit points left\n";
+    ASSERT_TRUE(handler.WinPanel->ActiveSelf()) << "level " << level << " not won after " << frame << " frames";
+    EXPECT_FALSE(handler.FailPanel->ActiveSelf());
+    EXPECT_LT(frame, int(limit * float(fps))) << "won after the time ran out";
+    EXPECT_FALSE(TimeController::isTimeOver);
+    EXPECT_GT(soldier.hitPoints, 0);
+    EXPECT_EQ(GlobalClass::EnemiesKilled, GlobalClass::TotalEnemies);
+    EXPECT_EQ(GlobalClass::TotalEnemies, int(handler.LevelObj->Child(size_t(level - 1)).ChildCount()));
+    EXPECT_EQ(run.Since(0, "[error]"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShootingPlaythroughTest, ::testing::Range(1, 21),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 }  // namespace

@@ -54,4 +54,34 @@ class VirtualStick : public engine::Component {
     engine::UiEdges knobRest{};
 };
 
+// The first-person look: a touch (or the left mouse button, which the window turns into one) that
+// begins on the right half of the screen, where no button or panel takes it, turns the view while
+// it is dragged. Each frame it is held it writes its motion since the last frame to the two axes,
+// times sensitivity (right and up positive), and 0 once on release, so keys on the same axes are
+// left alone while no finger looks.
+class TouchLook : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<TouchLook>& c);
+    TouchLook() { WantInputStep(); }
+
+    std::string horizontalAxis = "Mouse X";
+    std::string verticalAxis = "Mouse Y";
+    // Axis units a reference pixel of drag gives.
+    float sensitivity = 0.1f;
+
+    int touchId = -1;
+    float lastX = 0, lastY = 0;
+
+    // Whether a touch beginning at this reference-screen point would look: the right half, and
+    // nothing there that takes taps.
+    static bool Looks(const engine::Engine& engine, float x, float y);
+
+   protected:
+    void InputStep() override;
+    void OnDisable() override;
+
+   private:
+    void Release();
+};
+
 }  // namespace InputKit

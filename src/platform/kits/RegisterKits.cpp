@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 #include "platform/engine/Reflection.h"
+#include "platform/kits/FirstPersonKit.h"
 #include "platform/kits/InputKit.h"
 #include "platform/kits/MiniMapKit.h"
 #include "platform/kits/PathFollowerKit.h"
@@ -17,4 +18,9 @@ void RegisterKits(engine::TypeRegistry& registry) {
     registry.Register<WeaponKit::WeaponController>("WeaponKit::WeaponController");
     registry.Register<PathFollowerKit::PathFollower>("PathFollowerKit::PathFollower");
     registry.Register<InputKit::VirtualStick>("InputKit::VirtualStick");
+    registry.Register<InputKit::TouchLook>("InputKit::TouchLook");
+    registry.Register<FirstPersonKit::Weapon>("FirstPersonKit::Weapon");
+    registry.Register<FirstPersonKit::Pickup>("FirstPersonKit::Pickup");
+    registry.Register<FirstPersonKit::Player>("FirstPersonKit::Player");
+    registry.Register<FirstPersonKit::Enemy>("FirstPersonKit::Enemy");
 }
