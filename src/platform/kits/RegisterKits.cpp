@@ -4,6 +4,7 @@
 #include "platform/kits/MiniMapKit.h"
 #include "platform/kits/PathFollowerKit.h"
 #include "platform/kits/TankKit.h"
+#include "platform/kits/ThirdPersonKit.h"
 #include "platform/kits/WeaponKit.h"
 
 void RegisterKits(engine::TypeRegistry& registry) {
@@ -17,4 +18,6 @@ void RegisterKits(engine::TypeRegistry& registry) {
     registry.Register<WeaponKit::WeaponController>("WeaponKit::WeaponController");
     registry.Register<PathFollowerKit::PathFollower>("PathFollowerKit::PathFollower");
     registry.Register<InputKit::VirtualStick>("InputKit::VirtualStick");
+    registry.Register<ThirdPersonKit::Character>("ThirdPersonKit::Character");
+    registry.Register<ThirdPersonKit::FollowCamera>("ThirdPersonKit::FollowCamera");
 }
