@@ -20,6 +20,7 @@ void Bot::Step(Engine& engine) {
         lastPosition.reset();
         return;
     }
+    if (StepOnFoot(engine)) return;
     Sight s = Look(engine);
     if (!s.tank) {
         Apply(engine, {});

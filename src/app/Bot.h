@@ -47,6 +47,7 @@
 //    (the node itself or one under it): the bot taps that button. End panels, offers and the pause
 //    panel carry no such tag, so the bot waits at them.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -119,6 +120,8 @@ class Bot {
     };
 
     bool TapHint(engine::Engine& engine);
+    // On foot (BotThirdPerson.cpp): walks the soldier when the scene has one; false when it has none.
+    bool StepOnFoot(engine::Engine& engine);
     Sight Look(engine::Engine& engine);
     void TapDashboard(engine::Engine& engine, const Sight& s);
     void ChooseGoal(engine::Engine& engine, const Sight& s);
@@ -130,6 +133,9 @@ class Bot {
     engine::Node* AimTarget(const Sight& s) const;
     bool GivenUp(const engine::Node* node) const;
     void Apply(engine::Engine& engine, const Sticks& sticks);
+
+    struct OnFoot;
+    std::shared_ptr<OnFoot> onFoot;
 
     Goal goal;
     std::vector<engine::Ref<engine::Node>> givenUp;
