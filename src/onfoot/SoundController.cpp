@@ -1,6 +1,6 @@
 #include "onfoot/SoundController.h"
 
-#include "onfoot/Typewriter.h"
+#include "onfoot/OwnSource.h"
 #include "platform/engine/Reflection.h"
 
 void SoundController::Describe(engine::ClassBuilder<SoundController>& c) {

@@ -5,7 +5,7 @@
 
 #include "ads/AdsController.h"
 #include "ads/AdsPluginScript.h"
-#include "onfoot/Typewriter.h"
+#include "onfoot/OwnSource.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneLoader.h"
@@ -151,8 +151,19 @@ void ThirdPersonManager::ShowMsg() {
 }
 
 void ThirdPersonManager::AnimateText(std::string strComplete) {
-    StartSequence("AnimateText", onfoot::TypeOut(std::move(strComplete), str, Msg_Txt,
-                                                 GetNode().GetComponent<engine::AudioSource>(), Typing));
+    StartSequence("AnimateText", TypeText(std::move(strComplete)));
+}
+
+// One character every 0.05 s of real time, so it goes on while the game is paused, with the typing
+// sound for each; an empty text ends at once and leaves the label as it was.
+engine::Sequence ThirdPersonManager::TypeText(std::string text) {
+    str.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        str += text[i];
+        Msg_Txt->text = str;
+        if (engine::AudioSource* source = GetNode().GetComponent<engine::AudioSource>()) source->PlayOneShot(Typing);
+        co_await engine::WaitReal{onfoot::kTypingSeconds};
+    }
 }
 
 // Stops a move under way too: the fade stays and no scene loads.

@@ -59,6 +59,7 @@ class ThirdPersonManager : public engine::Component {
    private:
     engine::Sequence Move(std::string SceneName);
     void AnimateText(std::string strComplete);
+    engine::Sequence TypeText(std::string text);
     void PlayBtn();
     void ShowCountdown();
     void HideAlert();

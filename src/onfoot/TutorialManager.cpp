@@ -1,6 +1,6 @@
 #include "onfoot/TutorialManager.h"
 
-#include "onfoot/Typewriter.h"
+#include "onfoot/OwnSource.h"
 #include "platform/engine/GameClock.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Reflection.h"
@@ -66,9 +66,18 @@ void TutorialManager::ShowMsg() {
     TypeMsg();
 }
 
-void TutorialManager::TypeMsg() {
-    StartSequence("AnimateText",
-                  onfoot::TypeOut(Msg, str, Msg_Txt, GetNode().GetComponent<engine::AudioSource>(), Typing));
+void TutorialManager::TypeMsg() { StartSequence("AnimateText", TypeText(Msg)); }
+
+// One character every 0.05 s of real time, so it goes on while the game is paused, with the typing
+// sound for each; an empty text ends at once and leaves the label as it was.
+engine::Sequence TutorialManager::TypeText(std::string text) {
+    str.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        str += text[i];
+        Msg_Txt->text = str;
+        if (engine::AudioSource* source = GetNode().GetComponent<engine::AudioSource>()) source->PlayOneShot(Typing);
+        co_await engine::WaitReal{onfoot::kTypingSeconds};
+    }
 }
 
 void TutorialManager::SetMsg(std::string value) { Msg = std::move(value); }

@@ -5,6 +5,7 @@
 #include "platform/engine/Assets.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Sequence.h"
 #include "platform/engine/Widgets.h"
 
 // The tutorial's guidance: a hand hint until the first touch or click, then (2 s later) the typed
@@ -40,6 +41,7 @@ class TutorialManager : public engine::Component {
 
    private:
     void TypeMsg();
+    engine::Sequence TypeText(std::string text);
     void PlayBtn();
     void SeeFirstTouch();
 };
