@@ -26,6 +26,9 @@
 // launcher whose label shows shots left; launcher 0 never runs out whatever its label reads; a
 // switch is a tap on that launcher's button ("[bot] switch PATH").
 //
+// On foot, in a scene with a ThirdPersonKit soldier, it walks instead (BotThirdPerson.cpp): it
+// touches a "TouchHint" once, walks onto the pick-ups it sees and then to the "Destination" it sees.
+//
 // When it acts: while the time scale is 1, or while a hint overlay is up, which it taps away
 // ("[bot] hint PATH"). At any other time (pause, end panels, offers) it lets go of the sticks and
 // waits; it never taps pause or resume, and it picks up again when the time scale is back to 1. It
