@@ -69,7 +69,11 @@ void Character::Awake() {
     check("runStride", runStride, 0.55f, true);
     if (!std::isfinite(turnSpeed)) turnSpeed = 0;
     if (!std::isfinite(groundHeight)) groundHeight = 0;
-    if (!(runThreshold > 0 && runThreshold <= 1)) runThreshold = 1;
+    if (!(runThreshold > 0 && runThreshold <= 1)) {
+        bad += std::string(bad.empty() ? "" : ", ") + "runThreshold " + std::to_string(runThreshold) +
+               " must be above 0 and at most 1; taken as 1";
+        runThreshold = 1;
+    }
     if (!bad.empty()) throw std::invalid_argument(GetNode().Path() + ": " + bad);
 }
 

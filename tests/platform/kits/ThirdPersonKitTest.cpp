@@ -143,12 +143,14 @@ TEST_F(ThirdPersonKitTest, APickPlayedFromOutsideStaysUntilTheSoldierDoesSomethi
 }
 
 TEST_F(ThirdPersonKitTest, BadSpeedsAreReportedAndTakenAsSafeOnes) {
-    AddScene("S", Scene("[0, 0, 0]", R"(, "walkSpeed": -2, "walkStride": 0)"));
+    AddScene("S", Scene("[0, 0, 0]", R"(, "walkSpeed": -2, "walkStride": 0, "runThreshold": 1.5)"));
     Boot("S");
     EXPECT_EQ(Errors(), (Lines{"[error] ThirdPersonKit::Character.Awake: Soldier: walkSpeed -2.000000 must be 0 or "
-                               "more, walkStride 0.000000 must be above 0"}));
+                               "more, walkStride 0.000000 must be above 0, runThreshold 1.500000 must be above 0 "
+                               "and at most 1; taken as 1"}));
     EXPECT_EQ(Soldier().walkSpeed, 0);
     EXPECT_EQ(Soldier().walkStride, 0.8f);
+    EXPECT_EQ(Soldier().runThreshold, 1);
 }
 
 TEST_F(ThirdPersonKitTest, TheCameraKeepsBehindAndAboveLookingAtTheSoldier) {
