@@ -21,6 +21,7 @@ void Bot::Step(Engine& engine) {
         return;
     }
     if (firstPerson.Step(engine)) return;
+    if (StepOnFoot(engine)) return;
     Sight s = Look(engine);
     if (!s.tank) {
         Apply(engine, {});

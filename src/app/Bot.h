@@ -26,6 +26,9 @@
 // launcher whose label shows shots left; launcher 0 never runs out whatever its label reads; a
 // switch is a tap on that launcher's button ("[bot] switch PATH").
 //
+// On foot, in a scene with a ThirdPersonKit soldier, it walks instead (BotThirdPerson.cpp): it
+// touches a "TouchHint" once, walks onto the pick-ups it sees and then to the "Destination" it sees.
+//
 // When it acts: while the time scale is 1, or while a hint overlay is up, which it taps away
 // ("[bot] hint PATH"). At any other time (pause, end panels, offers) it lets go of the sticks and
 // waits; it never taps pause or resume, and it picks up again when the time scale is back to 1. It
@@ -47,6 +50,7 @@
 //    (the node itself or one under it): the bot taps that button. End panels, offers and the pause
 //    panel carry no such tag, so the bot waits at them.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -120,6 +124,8 @@ class Bot {
     };
 
     bool TapHint(engine::Engine& engine);
+    // On foot (BotThirdPerson.cpp): walks the soldier when the scene has one; false when it has none.
+    bool StepOnFoot(engine::Engine& engine);
     Sight Look(engine::Engine& engine);
     void TapDashboard(engine::Engine& engine, const Sight& s);
     void ChooseGoal(engine::Engine& engine, const Sight& s);
@@ -134,6 +140,9 @@ class Bot {
 
     // The on-foot shooting levels' play (BotFirstPerson.cpp).
     FirstPersonBot firstPerson;
+    struct OnFoot;
+    std::shared_ptr<OnFoot> onFoot;
+
     Goal goal;
     std::vector<engine::Ref<engine::Node>> givenUp;
     std::vector<engine::Ref<engine::Node>> refills;  // refill points seen so far

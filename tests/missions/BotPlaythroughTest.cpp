@@ -14,6 +14,7 @@
 #include "missions/PlayerController.h"
 #include "missions/TimeController.h"
 #include "onfoot/ShootingHandler.h"
+#include "onfoot/ThirdPersonManager.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/kits/FirstPersonKit.h"
 #include "state/GlobalClass.h"
@@ -137,6 +138,67 @@ TEST_P(ShootingPlaythroughTest, TheBotWinsInsideTheTimeLimit) {
 INSTANTIATE_TEST_SUITE_P(Content, ShootingPlaythroughTest, ::testing::Range(1, 21),
                          [](const ::testing::TestParamInfo<int>& info) {
                              return "Level" + std::to_string(info.param);
+                         });
+
+// The on-foot chain, from a new player's store: the bot walks each scene to the next one, picks up
+// every supply crate on the way, and gets there by reaching its destination inside the scene's time.
+struct OnFootPlay {
+    const char* scene;
+    const char* next;
+};
+
+class BotOnFootPlaythroughTest : public ::testing::TestWithParam<OnFootPlay> {};
+
+TEST_P(BotOnFootPlaythroughTest, TheBotWalksToTheNextSceneInsideTheTime) {
+    const OnFootPlay play = GetParam();
+    GameRun run;
+    run.Boot(play.scene);
+    engine::Engine& eng = run.Engine();
+    int pickups = 0;
+    ThirdPersonManager* manager = nullptr;
+    auto visit = [&](auto& self, engine::Node& n) -> void {
+        pickups += n.Tag() == "Pickup";
+        if (auto* m = n.GetComponent<ThirdPersonManager>()) manager = m;
+        for (const auto& child : n.Children()) self(self, *child);
+    };
+    for (const auto& root : eng.Roots()) visit(visit, *root);
+    ASSERT_NE(manager, nullptr);
+    const float limit = manager->Given_Time;
+    engine::Ref<ThirdPersonManager> watched = manager;
+
+    app::Bot bot;
+    const size_t mark = run.Mark();
+    float left = limit;
+    bool started = false, reached = false;
+    for (int frame = 0; frame < 120 * 60 && eng.scenes.ActiveSceneName() == play.scene; ++frame) {
+        if (const ThirdPersonManager* m = watched.Get()) {
+            left = m->Given_Time;
+            started = m->IsStart;
+            reached = m->IsReached;
+        }
+        bot.Step(eng);
+        eng.Frame();
+    }
+    bot.Release(eng);
+    std::vector<std::string> botLines = run.Since(mark, "[bot] ");
+    std::string goals;
+    for (const auto& l : botLines) goals += "\n  " + l;
+
+    ASSERT_EQ(eng.scenes.ActiveSceneName(), play.next) << play.scene << ": the bot's goals:" << goals;
+    EXPECT_TRUE(started) << "the timed phase was started on the way";
+    EXPECT_TRUE(reached) << "the destination was reached, not the time used up";
+    EXPECT_GT(left, 0) << "inside the time: " << limit - left << " s of " << limit;
+    EXPECT_EQ(run.Since(mark, "[audio] Pickup").size(), size_t(pickups)) << "every crate picked up";
+    EXPECT_EQ(run.Since(0, "[error]"), std::vector<std::string>{});
+    std::cout << play.scene << ": " << limit - left << " s of " << limit << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(OnFoot, BotOnFootPlaythroughTest,
+                         ::testing::Values(OnFootPlay{"Tutorial", "ThirdPersonScene"},
+                                           OnFootPlay{"ThirdPersonScene", "DeserScene"},
+                                           OnFootPlay{"DeserScene", "Main_Menu"}),
+                         [](const ::testing::TestParamInfo<OnFootPlay>& info) {
+                             return std::string(info.param.scene);
                          });
 
 }  // namespace

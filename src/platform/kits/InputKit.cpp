@@ -20,6 +20,11 @@ float PastDeadZone(float v, float deadZone) {
 
 }  // namespace
 
+bool FirstTouchBegan(const engine::Input& input) {
+    const auto& touches = input.Touches();
+    return !touches.empty() && touches.front().phase == engine::TouchPhase::Began;
+}
+
 void VirtualStick::Describe(engine::ClassBuilder<VirtualStick>& c) {
     c.Configured("horizontalAxis", &VirtualStick::horizontalAxis)
         .Configured("verticalAxis", &VirtualStick::verticalAxis)

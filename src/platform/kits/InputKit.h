@@ -10,7 +10,15 @@ namespace engine {
 class Engine;
 }
 
+namespace engine {
+class Input;
+}
+
 namespace InputKit {
+
+// A first touch of the screen: at least one touch is down and the first of the frame's touches has
+// just begun. A finger first seen already moving is not one.
+bool FirstTouchBegan(const engine::Input& input);
 
 // An on-screen stick: a UI node whose Image takes the taps (the base), with a knob child that
 // follows the finger. A touch that begins where a tap would land on the stick owns it until it

@@ -5,6 +5,7 @@
 #include "platform/kits/MiniMapKit.h"
 #include "platform/kits/PathFollowerKit.h"
 #include "platform/kits/TankKit.h"
+#include "platform/kits/ThirdPersonKit.h"
 #include "platform/kits/WeaponKit.h"
 
 void RegisterKits(engine::TypeRegistry& registry) {
@@ -23,4 +24,6 @@ void RegisterKits(engine::TypeRegistry& registry) {
     registry.Register<FirstPersonKit::Pickup>("FirstPersonKit::Pickup");
     registry.Register<FirstPersonKit::Player>("FirstPersonKit::Player");
     registry.Register<FirstPersonKit::Enemy>("FirstPersonKit::Enemy");
+    registry.Register<ThirdPersonKit::Character>("ThirdPersonKit::Character");
+    registry.Register<ThirdPersonKit::FollowCamera>("ThirdPersonKit::FollowCamera");
 }

@@ -336,3 +336,25 @@ TEST_F(TouchLookTest, TouchesOnTheLeftHalfOnAButtonOrUnderAPanelDoNotLook) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InputKitFirstTouchTest, OnlyAFirstTouchThatHasJustBegunCounts) {
+    struct Case {
+        std::vector<engine::TouchPhase> queued;  // one touch each, ids 0, 1, ...
+        int framesAfter;
+        bool began;
+    };
+    using P = engine::TouchPhase;
+    for (const Case& c :
+         {Case{{}, 0, false}, Case{{P::Began}, 0, true}, Case{{P::Began}, 1, false}, Case{{P::Moved}, 0, false},
+          Case{{P::Stationary, P::Began}, 0, false}, Case{{P::Began, P::Moved}, 0, true}, Case{{P::Ended}, 0, false}}) {
+        engine::Input input;
+        for (size_t i = 0; i < c.queued.size(); ++i) input.QueueTouch(c.queued[i], 10, 10, int(i));
+        input.BeginFrame();
+        for (int f = 0; f < c.framesAfter; ++f) input.BeginFrame();
+        EXPECT_EQ(InputKit::FirstTouchBegan(input), c.began) << c.queued.size() << " touches, " << c.framesAfter;
+    }
+}
+
+}  // namespace
