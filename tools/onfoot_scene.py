@@ -41,6 +41,13 @@ def button(name, box, sprite, text, hooks, active=True, tag=None):
     return n
 
 
+def icon_button(name, box, sprite, icon, hooks):
+    n = button(name, box, sprite, "", hooks)
+    n["children"] = [{"name": "Label", "components": [{"type": "RectLayout"},
+                                                      {"type": "Image", "sprite": icon, "raycastTarget": False}]}]
+    return n
+
+
 def image(name, box, color=None, sprite=None, anchors=(0, 0, 0, 0), **extra):
     img = {"type": "Image", "raycastTarget": False}
     if color:
@@ -175,8 +182,8 @@ def canvas():
         {"name": "TimerText", "components": [rect(620, 100, 820, 146), {"type": "Image", "sprite": "MessageBox",
                                                                        "raycastTarget": False},
                                              {"type": "Text", "text": "0/0"}]},
-        button("PauseBtn", [850, 100, 940, 160], "ButtonGrey", "II",
-               [hook(sh, "ShootingHandler", "PauseResume", 0), hook(pp, "Node", "SetActive", True)]),
+        icon_button("PauseBtn", [850, 100, 940, 160], "ButtonGrey", "Icon_pause",
+                    [hook(sh, "ShootingHandler", "PauseResume", 0), hook(pp, "Node", "SetActive", True)]),
         {"name": "Stick", "components": [rect(40, 500, 220, 680), {"type": "Image", "sprite": "Dim"},
                                          {"type": "InputKit::VirtualStick", "knob": C + "/Controls/Stick/Knob"}],
          "children": [{"name": "Knob", "components": [rect(-35, -35, 35, 35, anchors=(0.5, 0.5, 0.5, 0.5)),
