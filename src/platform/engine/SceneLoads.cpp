@@ -156,6 +156,8 @@ void Engine::ActivateLoaded(const std::vector<Node*>& loaded) {
 
 void Engine::LoadSceneNow(const SceneDesc& desc, int buildIndex) {
     DestroyScene();
+    // What the last scene's effects left in the air does not follow into the next one.
+    particles.Clear();
     BuildScene(desc, buildIndex);
     RunStarts();
     CompleteLoads();
