@@ -95,13 +95,18 @@ void ParticleSystem::LateUpdate() {
     Vec3 now = GetNode().WorldPosition();
     Vec3 before = last;
     last = now;
-    float dt = Clock().DeltaTime();
-    if (!IsAlive() || !(dt > 0)) return;
+    const double time = Clock().Time();
+    const float dt = Clock().DeltaTime();
+    // Alive when the frame began, so the frame at whose end it is over still emits its share; and
+    // only for the part of the frame since it started (a burst covers the moment it starts).
+    const bool alive = playing && (loop || time - dt - startedAt < double(duration) - kTimeEpsilon);
+    const float span = float(std::min(double(dt), time - startedAt));
+    if (!alive || !(span > 0)) return;
     float moved = Distance(before, now);
-    float due = owed + std::max(Finite(rate, 0), 0.0f) * dt + std::max(Finite(ratePerMetre, 0), 0.0f) * moved;
+    float due = owed + std::max(Finite(rate, 0), 0.0f) * span + std::max(Finite(ratePerMetre, 0), 0.0f) * moved;
     int count = int(std::min(due, float(kMostPerFrame)));
     owed = count < kMostPerFrame ? due - float(count) : 0;
-    Emit(count, before, now, dt);
+    Emit(count, before, now, span);
 }
 
 // `count` particles born along the frame that just ran, from `from` to `to` over `span` seconds, so

@@ -190,7 +190,9 @@ void Projectile::OnTriggerEnter(engine::Collider& other) {
     // hitting a second node in the same step.
     spent = true;
     ForEachCollider(GetNode(), [](engine::Collider& c) { c.SetEnabled(false); });
-    if (engine::ParticleSystem* sparks = hitEffect.Get()) sparks->Play();
+    if (engine::Node* effect = hitEffect.Get())
+        for (const auto& c : effect->Components())
+            if (auto* sparks = dynamic_cast<engine::ParticleSystem*>(c.get()); sparks && c->IsAlive()) sparks->Play();
 }
 
 void Projectile::Update() {

@@ -24,8 +24,7 @@
 
 namespace engine {
 class AudioSource;
-class ParticleSystem;
-}  // namespace engine
+}
 
 namespace WeaponKit {
 
@@ -63,8 +62,9 @@ class Projectile : public engine::Component {
     engine::Ref<engine::Node> shooter;
     // It has hit something and goes at the end of the frame.
     bool spent = false;
-    // Played where it hits (sparks); its particles stay in the air after the projectile is gone.
-    engine::Ref<engine::ParticleSystem> hitEffect;
+    // Its particle systems are played where it hits (sparks); their particles stay in the air after
+    // the projectile is gone.
+    engine::Ref<engine::Node> hitEffect;
 
     // Sets it off from where it stands. Its colliders stay off while they overlap the shooter's.
     void Launch(engine::Node* shooterNode);
