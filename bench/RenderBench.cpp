@@ -82,6 +82,7 @@ void Render(benchmark::State& state, bool battle, bool withText) {
     state.counters["labels"] = double(counts.labels);
     state.counters["triangles"] = double(counts.triangles);
     state.counters["draw_calls"] = double(counts.drawCalls);
+    state.counters["particles"] = double(counts.particles);
     state.counters["ui_batches"] = double(counts.batches);
 }
 
