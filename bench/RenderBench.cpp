@@ -4,6 +4,8 @@
 //  - Mission, level 20, in full play: the campaign scene as it stands.
 //  - Battle: the window tests' mission with 200 units more, each with its health bar over it, a
 //    heavier picture than any level.
+//  - Effects: level 20 with the particle pool full (ParticlePool::kCapacity sprites) in front of the
+//    camera, all of them in one draw.
 
 #include <benchmark/benchmark.h>
 
@@ -63,6 +65,23 @@ class Screen {
     std::unique_ptr<render::Renderer> renderer;
 };
 
+// A fountain that keeps the engine's particle pool full, in the middle of the view.
+void FillParticlePool(engine::Engine& eng) {
+    engine::Node& fountain = eng.CreateNode("Fountain");
+    if (const engine::Camera* camera = engine::Camera::Main(eng))
+        fountain.SetWorldPosition(camera->GetNode().WorldPosition() + camera->GetNode().Forward() * 15);
+    auto& fx = fountain.AddComponent<engine::ParticleSystem>();
+    fx.loop = true;
+    fx.rate = 12000;
+    fx.lifetime = 2;
+    fx.speed = 4;
+    fx.radius = 2;
+    fx.size = 0.6f;
+    fx.additive = true;
+    fx.Play();
+    eng.Frames(90);
+}
+
 std::unique_ptr<Game> MakeGame(bool battle) {
     if (!battle) return std::make_unique<Game>(kSource + "/scenes", "Mission");
     auto game = std::make_unique<Game>(kSource + "/tests/app/window/fixtures/scenes", "Mission");
@@ -70,8 +89,9 @@ std::unique_ptr<Game> MakeGame(bool battle) {
     return game;
 }
 
-void Render(benchmark::State& state, bool battle, bool withText) {
+void Render(benchmark::State& state, bool battle, bool withText, bool effects = false) {
     auto game = MakeGame(battle);
+    if (effects) FillParticlePool(*game->eng);
     Screen screen(battle ? kSource + "/tests/app/window/fixtures/assets" : kSource + "/assets");
     screen.renderer->drawText = withText;
     for (int i = 0; i < 10; ++i) screen.Frame(*game->eng);  // textures loaded
@@ -82,6 +102,7 @@ void Render(benchmark::State& state, bool battle, bool withText) {
     state.counters["labels"] = double(counts.labels);
     state.counters["triangles"] = double(counts.triangles);
     state.counters["draw_calls"] = double(counts.drawCalls);
+    state.counters["particles"] = double(counts.particles);
     state.counters["ui_batches"] = double(counts.batches);
 }
 
@@ -89,7 +110,9 @@ void BM_RenderMission20(benchmark::State& state) { Render(state, false, true); }
 void BM_RenderMission20NoText(benchmark::State& state) { Render(state, false, false); }
 void BM_RenderBattle(benchmark::State& state) { Render(state, true, true); }
 void BM_RenderBattleNoText(benchmark::State& state) { Render(state, true, false); }
+void BM_RenderEffects(benchmark::State& state) { Render(state, false, true, true); }
 BENCHMARK(BM_RenderMission20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderEffects)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderMission20NoText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBattle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderBattleNoText)->Unit(benchmark::kMillisecond);

@@ -55,6 +55,7 @@ void PlayerController::OnTriggerEnter(engine::Collider& other) {
     if (bar.fillAmount > 0) {
         // Even the hit that empties the bar leaves the tank alive; the next one decides.
         bar.fillAmount -= float(damage->damage) / MaxHealth;
+        damage->PlayHit(GetNode());
     } else if (!healthchance) {
         RewardedHandler::Rwd_Value = kHealthReward;
         RewardedHandler::_Instance->CheckRewarded(kOfferText);

@@ -7,6 +7,7 @@
 
 #include "ads/RewardedHandler.h"
 #include "helpers/CombatScene.h"
+#include "platform/engine/Presentation.h"
 
 namespace {
 
@@ -124,6 +125,23 @@ TEST_F(PlayerControllerTest, TheHealthVideoRescuesTheTankThatOfferedIt) {
     EXPECT_TRUE(Tank().healthchance);
     EXPECT_EQ(TimeScale(), 1);
     EXPECT_FALSE(RewardedHandler::_Instance->RewardedPanel->ActiveSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// A hit that takes health flashes the tank (and, through its flash, shakes the view); one on the
+// empty bar, which only opens the offer, does not.
+TEST_F(PlayerControllerTest, AHitThatTakesHealthFlashesTheTank) {
+    auto& flash = N(kTank).AddComponent<engine::HitFlash>();
+    HitTank();
+    EXPECT_EQ(flash.Strength(), 1);
+    eng->Frames(30);
+    EXPECT_EQ(flash.Strength(), 0);
+    C<engine::Image>(kBar).fillAmount = 0;
+    HitTank();
+    EXPECT_EQ(flash.Strength(), 0) << "no health taken";
 }
 
 }  // namespace

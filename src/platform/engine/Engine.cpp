@@ -10,6 +10,7 @@ namespace engine {
 Engine::Engine(EngineOptions opts) : scenes(*this), app(*this), options(std::move(opts)) {
     backend = options.backend ? options.backend : &headless;
     rng.Seed(options.seed);
+    particles.Seed(options.seed);
     if (options.scenes) {
         std::vector<LoadError> errors;
         assets.Load(options.scenes->AssetsJson(), options.scenes->BuildFile(), errors);

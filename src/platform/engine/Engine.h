@@ -48,6 +48,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Layout.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Particles.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneFile.h"
@@ -100,6 +101,7 @@ class Engine {
     Random rng;
     Physics physics;
     SceneLoader scenes;
+    ParticlePool particles;
     Assets assets;
     Application app;
     store::PrefStore& Prefs() const;

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Layout.h"
@@ -182,16 +184,31 @@ void Animator::Update() {
 }
 
 void ParticleSystem::Describe(ClassBuilder<ParticleSystem>& c) {
-    c.Configured("duration", &ParticleSystem::duration)
-        .Configured("loop", &ParticleSystem::loop)
-        .Configured("playOnAwake", &ParticleSystem::playOnAwake)
-        .Op("Play", &ParticleSystem::Play)
-        .Op("Stop", &ParticleSystem::Stop);
-}
-
-void ParticleSystem::Play() {
-    playing = true;
-    startedAt = Clock().Time();
+    using P = ParticleSystem;
+    c.Configured("duration", &P::duration)
+        .Configured("loop", &P::loop)
+        .Configured("playOnAwake", &P::playOnAwake)
+        .Configured("rate", &P::rate)
+        .Configured("ratePerMetre", &P::ratePerMetre)
+        .Configured("burst", &P::burst)
+        .Configured("lifetime", &P::lifetime)
+        .Configured("speed", &P::speed)
+        .Configured("direction", &P::direction)
+        .Configured("spread", &P::spread)
+        .Configured("shape", &P::shape)
+        .Configured("radius", &P::radius)
+        .Configured("size", &P::size)
+        .Configured("endSize", &P::endSize)
+        .Configured("color", &P::color)
+        .Configured("endColor", &P::endColor)
+        .Configured("gravity", &P::gravity)
+        .Configured("drag", &P::drag)
+        .Configured("additive", &P::additive)
+        .Configured("scorch", &P::scorch)
+        .Configured("scorchDepth", &P::scorchDepth)
+        .Op("Play", &P::Play)
+        .Op("Stop", &P::Stop)
+        .Op("IsAlive", &P::IsAlive);
 }
 
 bool ParticleSystem::IsAlive() const {
@@ -200,8 +217,41 @@ bool ParticleSystem::IsAlive() const {
     return loop || Clock().Time() - startedAt < double(duration) - kTimeEpsilon;
 }
 
-void ParticleSystem::OnEnable() {
-    if (playOnAwake) Play();
+void CameraShake::Describe(ClassBuilder<CameraShake>& c) {
+    c.Configured("amplitude", &CameraShake::amplitude)
+        .Configured("duration", &CameraShake::duration)
+        .Configured("frequency", &CameraShake::frequency)
+        .Op("Shake", &CameraShake::Shake);
+}
+
+void CameraShake::Shake() { shakenAt = Clock().Time(); }
+
+Vec3 CameraShake::Offset() const {
+    double age = Clock().Time() - shakenAt;
+    if (age < 0 || !(duration > 0) || age >= double(duration) - kTimeEpsilon || !std::isfinite(amplitude)) return {};
+    // Two sines out of step, so it shakes round about rather than along a line, dying away squared.
+    float t = float(age), fade = 1 - t / duration;
+    float a = amplitude * fade * fade, w = 6.2831853f * (std::isfinite(frequency) ? frequency : 0);
+    return {a * std::sin(w * t), a * 0.7f * std::sin(w * 1.37f * t + 1.1f), 0};
+}
+
+void HitFlash::Describe(ClassBuilder<HitFlash>& c) {
+    c.Configured("duration", &HitFlash::duration)
+        .Configured("color", &HitFlash::color)
+        .Configured("shake", &HitFlash::shake)
+        .Op("Flash", &HitFlash::Flash)
+        .Op("Strength", &HitFlash::Strength);
+}
+
+void HitFlash::Flash() {
+    flashedAt = Clock().Time();
+    if (CameraShake* s = shake.Get()) s->Shake();
+}
+
+float HitFlash::Strength() const {
+    double age = Clock().Time() - flashedAt;
+    if (age < 0 || !(duration > 0) || age >= double(duration) - kTimeEpsilon) return 0;
+    return 1 - float(age / duration);
 }
 
 void NavAgent::Describe(ClassBuilder<NavAgent>& c) {
@@ -250,6 +300,8 @@ void RegisterEngineTypes(TypeRegistry& r) {
     r.Register<Environment>("Environment");
     r.Register<Animator>("Animator");
     r.Register<ParticleSystem>("ParticleSystem");
+    r.Register<HitFlash>("HitFlash");
+    r.Register<CameraShake>("CameraShake");
     r.Register<NavAgent>("NavAgent");
     r.Register<Rigidbody>("Rigidbody");
     r.Register<Collider>("Collider");

@@ -71,7 +71,8 @@ class Ref {
     bool operator==(const T* p) const { return Get() == p; }
 
     void Reset(T* target = nullptr) {
-        if (target && target->IsAlive()) {
+        // Object's own test: a component may have an IsAlive of its own (ParticleSystem's).
+        if (target && static_cast<const Object*>(target)->IsAlive()) {
             index = target->SlotIndex();
             generation = target->Generation();
         } else {

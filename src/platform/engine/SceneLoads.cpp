@@ -88,6 +88,8 @@ void Engine::DestroyScene() {
 }
 
 void Engine::BuildScene(const SceneDesc& desc, int buildIndex) {
+    // What the last scene's effects left in the air does not follow into the next one.
+    particles.Clear();
     std::vector<LoadError> errors;
     SceneBuilder builder(*this, desc.file, errors);
     std::vector<std::unique_ptr<Node>> built = builder.Build(desc.roots, &desc);

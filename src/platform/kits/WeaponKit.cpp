@@ -7,6 +7,7 @@
 #include "platform/engine/Audio.h"
 #include "platform/engine/Engine.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/Presentation.h"
 #include "platform/engine/Reflection.h"
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/Shapes.h"
@@ -80,6 +81,7 @@ void Damage::Describe(engine::ClassBuilder<Damage>& c) {
 }
 
 void Damage::PlayHit(engine::Node& hit) const {
+    if (auto* flash = hit.GetComponent<engine::HitFlash>(); flash && flash->IsEnabled()) flash->Flash();
     if (!hitSound) return;
     if (auto* source = hit.GetComponent<engine::AudioSource>()) source->PlayOneShot(hitSound);
 }
@@ -89,7 +91,8 @@ void Projectile::Describe(engine::ClassBuilder<Projectile>& c) {
         .Configured("lifeTime", &Projectile::lifeTime)
         .Field("age", &Projectile::age)
         .Field("shooter", &Projectile::shooter)
-        .Field("spent", &Projectile::spent);
+        .Field("spent", &Projectile::spent)
+        .Configured("hitEffect", &Projectile::hitEffect);
 }
 
 void Projectile::Awake() {
@@ -188,6 +191,9 @@ void Projectile::OnTriggerEnter(engine::Collider& other) {
     // hitting a second node in the same step.
     spent = true;
     ForEachCollider(GetNode(), [](engine::Collider& c) { c.SetEnabled(false); });
+    if (engine::Node* effect = hitEffect.Get())
+        for (const auto& c : effect->Components())
+            if (auto* sparks = dynamic_cast<engine::ParticleSystem*>(c.get()); sparks && c->IsAlive()) sparks->Play();
 }
 
 void Projectile::Update() {

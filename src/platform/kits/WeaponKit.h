@@ -43,7 +43,8 @@ class Damage : public engine::Component {
     // Heard where it lands, when it takes health off what it hit; none when not set.
     engine::ClipRef hitSound;
 
-    // Plays hitSound once on the audio source of the node that took the hit, if it has one.
+    // The hit seen and heard on the node that took it: its HitFlash (if it has one) flashes, and
+    // hitSound plays once on its audio source, if it has one.
     void PlayHit(engine::Node& hit) const;
 };
 
@@ -61,6 +62,9 @@ class Projectile : public engine::Component {
     engine::Ref<engine::Node> shooter;
     // It has hit something and goes at the end of the frame.
     bool spent = false;
+    // Its particle systems are played where it hits (sparks); their particles stay in the air after
+    // the projectile is gone.
+    engine::Ref<engine::Node> hitEffect;
 
     // Sets it off from where it stands. Its colliders stay off while they overlap the shooter's.
     void Launch(engine::Node* shooterNode);

@@ -78,6 +78,7 @@ void Renderer::Draw(const engine::Engine& engine) {
                    int(view.world.w), int(std::lround(view.world.h)));
         counts.meshes = world.Instances();
         counts.drawCalls = world.DrawCalls();
+        counts.particles = world.Effects().Sprites().size();
         glViewport(0, 0, view.width, view.height);
     }
     maps.clear();

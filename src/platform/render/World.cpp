@@ -51,6 +51,10 @@ CameraView CameraView::Of(const engine::Camera& camera, float aspect) {
     v.eye = node.WorldPosition();
     v.right = q.Rotate({1, 0, 0});
     v.up = q.Rotate({0, 1, 0});
+    if (const auto* shake = node.GetComponent<engine::CameraShake>(); shake && shake->IsEnabled()) {
+        engine::Vec3 o = shake->Offset();
+        v.eye = v.eye + v.right * o.x + v.up * o.y;
+    }
     v.forward = q.Rotate({0, 0, 1});
     v.fieldOfView = std::clamp(std::isfinite(camera.fieldOfView) ? camera.fieldOfView : 60.0f, 1.0f, 179.0f);
     v.nearClip = std::isfinite(camera.nearClip) && camera.nearClip > 0 ? camera.nearClip : 0.3f;
@@ -87,7 +91,7 @@ bool World::Init(std::string& why) {
     worldProgram = BuildProgram(kWorldVertex, kWorldFragment, why);
     if (worldProgram) shadowProgram = BuildProgram(kWorldVertex, kShadowFragment, why);
     if (shadowProgram) skyProgram = BuildProgram(kSkyVertex, kSkyFragment, why);
-    if (!skyProgram) return false;
+    if (!skyProgram || !effects.Init(why)) return false;
     glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < kMeshShapes; ++i) meshes[size_t(i)].Upload(BuildMesh(engine::MeshShape(i)), instanceBuffer);
     glGenVertexArrays(1, &skyVao);
@@ -114,8 +118,13 @@ bool World::Init(std::string& why) {
     return complete;
 }
 
-void World::Scan(const engine::Node& node) {
+void World::Scan(const engine::Node& node, float flash, const engine::Color* flashColor) {
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    if (const auto* f = node.GetComponent<engine::HitFlash>(); f && f->IsEnabled())
+        if (float s = f->Strength(); s > flash) {
+            flash = s;
+            flashColor = &f->color;
+        }
     for (const auto& c : node.Components()) {
         auto* r = dynamic_cast<const engine::MeshRenderer*>(c.get());
         if (!r || !r->IsAlive() || !r->IsEnabled()) continue;
@@ -134,13 +143,18 @@ void World::Scan(const engine::Node& node) {
             oy = Fraction(material->offsetY);
         }
         if (color.a <= 0) continue;
+        if (flashColor && flash > 0) {
+            const engine::Color& f = *flashColor;
+            color = {color.r + (f.r - color.r) * flash, color.g + (f.g - color.g) * flash,
+                     color.b + (f.b - color.b) * flash, color.a};
+        }
         engine::Vec3 p = node.WorldPosition(), s = node.WorldScale();
         engine::Quat q = node.WorldRotation();
         Instance in{
             {p.x, p.y, p.z}, {s.x, s.y, s.z}, {q.x, q.y, q.z, q.w}, {color.r, color.g, color.b, color.a}, {ox, oy}};
         pending.push_back({int(r->mesh), texture, color.a < 1, in});
     }
-    for (const auto& child : node.Children()) Scan(*child);
+    for (const auto& child : node.Children()) Scan(*child, flash, flashColor);
 }
 
 void World::DrawGroups(bool shadowPass, bool blended) {
@@ -170,7 +184,7 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     drawCalls = 0;
     pending.clear();
     for (const auto* list : {&engine.Roots(), &engine.Survivors()})
-        for (const auto& root : *list) Scan(*root);
+        for (const auto& root : *list) Scan(*root, 0, nullptr);
     // Opaque first, then by mesh and texture: one instanced draw for each run of the same pair.
     std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
         if (a.blended != b.blended) return b.blended;
@@ -263,6 +277,7 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glDepthMask(GL_FALSE);
     DrawGroups(false, true);
     glDepthMask(GL_TRUE);
+    effects.Draw(engine, camera);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE1);

@@ -3,7 +3,9 @@
 // The world in perspective through the scene's main camera: every active node's enabled
 // MeshRenderer, instanced by mesh and texture, lit by the active Environment's sun (with a shadow
 // map of PCF-softened edges) and its sky and ground ambient, fogged with distance, over a sky
-// gradient.
+// gradient; then the particles and ground marks (Particles.h). A node under a flashing HitFlash
+// wears its flash colour over its own, as strong as the flash is; a camera with a CameraShake is
+// drawn from its shaken place.
 
 #include <array>
 #include <optional>
@@ -14,6 +16,7 @@
 #include "platform/render/Gl.h"
 #include "platform/render/Matrix.h"
 #include "platform/render/Meshes.h"
+#include "platform/render/Particles.h"
 
 namespace engine {
 class Engine;
@@ -46,7 +49,8 @@ class World {
     // Draws the scene's world into the viewport (GL pixels, y up) of a framebuffer `height` high.
     void Draw(const engine::Engine& engine, const CameraView& camera, int x, int y, int width, int height);
 
-    size_t DrawCalls() const { return drawCalls; }
+    size_t DrawCalls() const { return drawCalls + effects.DrawCalls(); }
+    const ParticleRenderer& Effects() const { return effects; }
     size_t Instances() const { return instances.size(); }
 
    private:
@@ -59,11 +63,13 @@ class World {
         bool blended;
         size_t first = 0, count = 0;
     };
-    void Scan(const engine::Node& node);
+    // `flash` is how much of `flashColor` the node's renderers wear, from a HitFlash at or above it.
+    void Scan(const engine::Node& node, float flash, const engine::Color* flashColor);
     void DrawShadows(const Mat4& light);
     void DrawGroups(bool shadowPass, bool blended);
 
     Textures& textures;
+    ParticleRenderer effects;
     std::array<GpuMesh, kMeshShapes> meshes{};
     GLuint instanceBuffer = 0;
     GLuint worldProgram = 0, shadowProgram = 0, skyProgram = 0, skyVao = 0;

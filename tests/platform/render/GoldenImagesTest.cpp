@@ -12,6 +12,7 @@
 
 #include "app/window/Window.h"
 #include "app/window/WindowRenderer.h"
+#include "missions/EnemyBlastEffect.h"
 #include "tests/app/RunHarness.h"
 #include "tests/missions/helpers/GameRun.h"
 #include "tests/support/Golden.h"
@@ -52,6 +53,20 @@ void ToLevelOne(GameRun& run, int mode) {
     ASSERT_TRUE(run.At("Canvas/Dashboard").ActiveInHierarchy());
 }
 
+// A unit of level 1 blown up in front of the player's tank: the fireball at its height, smoke rising
+// and the scorch on the sand, half a second after the blast.
+void ToExplosion(GameRun& run) {
+    ToLevelOne(run, 0);
+    engine::Node& tank = run.At("Players/Tank_0");
+    engine::Node& unit = run.At("Levels/Level 1/Enemy 1");
+    unit.SetWorldPosition(tank.WorldPosition() + tank.Forward() * 16 + tank.WorldRotation().Rotate({5, 0, 0}));
+    auto* effect = unit.GetComponent<EnemyBlastEffect>();
+    ASSERT_NE(effect, nullptr);
+    effect->Blast();
+    run.Engine().Frames(30);
+    ASSERT_TRUE(unit.ActiveSelf()) << "still there, not yet replaced by its drop";
+}
+
 const Screen kScreens[] = {
     {"main_menu", ToMainMenu},
     {"garage",
@@ -61,6 +76,7 @@ const Screen kScreens[] = {
      }},
     {"level_1", [](GameRun& run) { ToLevelOne(run, 0); }},
     {"snow_theatre", [](GameRun& run) { ToLevelOne(run, 1); }},
+    {"explosion", ToExplosion},
     {"success_panel",
      [](GameRun& run) {
          ToLevelOne(run, 0);
