@@ -60,7 +60,10 @@
     history.pushState({game: true}, "");
     Module.callMain(args);
   }
-  start.addEventListener("pointerup", begin);
+  // The finger's lift starts the game; the mouse events the browser would make up from it after
+  // the start screen has gone would land on the game as a click.
+  start.addEventListener("touchend", (e) => { e.preventDefault(); begin(); });
+  start.addEventListener("click", begin);
   window.addEventListener("keydown", (e) => { if (!started && (e.key === "Enter" || e.key === " ")) begin(); });
   window.addEventListener("popstate", () => {
     if (!started) return;

@@ -139,14 +139,24 @@ void WebBackend::PollInput(engine::Input& input) {
     now.swap(events);
     if (hidden && !ignoreFocus) {
         // Keys and fingers let go while the page was away would stay held in the game.
-        for (const app::KeyBinding* k : held)
-            if (k->game) input.QueueKey(k->key->name, false);
-        held.clear();
-        LetGoOfTouches(input);
+        ReleaseAll(input);
         now.clear();
     }
     for (const Event& e : now) Handle(e, input);
-    UpdateAxes(input);
+    if (!botPlaying) UpdateAxes(input);
+}
+
+void WebBackend::ReleaseAll(engine::Input& input) {
+    for (const app::KeyBinding* k : held)
+        if (k->game) input.QueueKey(k->key->name, false);
+    held.clear();
+    LetGoOfTouches(input);
+    mouseDx = mouseDy = wheel = 0;
+    for (auto& [axis, value] : axesSet)
+        if (value != 0) {
+            value = 0;
+            input.SetAxis(axis, 0);
+        }
 }
 
 void WebBackend::BetweenFrames() {
@@ -165,6 +175,7 @@ void WebBackend::BetweenFrames() {
 void WebBackend::Handle(const Event& e, engine::Input& input) {
     float x = 0, y = 0;
     ToReference(e.x, e.y, x, y);
+    if (botPlaying && e.kind != Event::KeyDown && e.kind != Event::KeyUp) return;
     switch (e.kind) {
         case Event::KeyDown:
         case Event::KeyUp: Key(e.key, e.kind == Event::KeyDown, input); break;
@@ -221,6 +232,8 @@ void WebBackend::Handle(const Event& e, engine::Input& input) {
 void WebBackend::Key(const std::string& name, bool down, engine::Input& input) {
     const app::KeyBinding* key = app::FindKey(name);
     if (!key) return;
+    bool windowKey = key->action != app::WindowAction::None && key->action != app::WindowAction::NextLauncher;
+    if (botPlaying && !windowKey) return;
     if (down ? !held.insert(key).second : held.erase(key) == 0) return;
     if (key->game) input.QueueKey(key->key->name, down);
     if (!down) return;
@@ -243,8 +256,10 @@ void WebBackend::Key(const std::string& name, bool down, engine::Input& input) {
         case app::WindowAction::Mute:
             if (sound) sound->ToggleMute();
             break;
-        // The bot and the free camera are the desktop's tools for developers.
         case app::WindowAction::Bot:
+            if (onBot) onBot();
+            break;
+        // The free camera is the desktop's tool for developers.
         case app::WindowAction::FreeCamera: break;
     }
 }
@@ -389,6 +404,8 @@ void WebBackend::Draw(const engine::Engine& eng) {
     if (sound) sound->SyncMusic(eng);
     renderSeconds = (emscripten_get_now() - start) / 1000;
 }
+
+void WebBackend::DrawNow(const engine::Engine& eng) { renderer.Draw(eng); }
 
 void WebBackend::HeardLine(const std::string& line) {
     if (!engine) return;

@@ -17,6 +17,7 @@
 
 #include <emscripten/html5.h>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -61,6 +62,8 @@ class WebBackend final : public engine::Backend {
     void Present() override {}
     bool QuitRequested() const override { return false; }
 
+    // Draws the scene as it stands now, for a picture of it.
+    void DrawNow(const engine::Engine& engine);
     // Between frames: the link taps of the last input step.
     void BetweenFrames();
     // While a full-screen ad covers the game: a tap on its close button closes it; the page shows it.
@@ -69,6 +72,13 @@ class WebBackend final : public engine::Backend {
     void Back() { backPresses++; }
     // An output line of the game: sounds and links.
     void HeardLine(const std::string& line);
+
+    // What F9 does; while the bot plays it owns the sticks and taps, and the person's game input is
+    // dropped (F9 and M still work).
+    std::function<void()> onBot;
+    bool botPlaying = false;
+    // Lets go of every key and finger the person holds, between frames.
+    void ReleaseAll(engine::Input& input);
 
     bool Paused() const { return hidden && !ignoreFocus; }
     bool ignoreFocus = false;        // scripts play on whether the page shows or not

@@ -13,10 +13,13 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 
+#include "app/Bot.h"
 #include "app/Commands.h"
+#include "app/Format.h"
 #include "app/GameFiles.h"
 #include "app/RunnerState.h"
 #include "app/Script.h"
@@ -30,6 +33,12 @@
 // clang-format off
 EM_JS(void, sd_page_event, (const char* what, int code), {
     if (Module.onGameEvent) Module.onGameEvent(UTF8ToString(what), code);
+});
+// Whoever takes the page's picture (the tests, through the DevTools protocol) says so here.
+EM_JS(int, sd_screenshot_taken, (), {
+    if (!Module.sdScreenshotTaken) return 0;
+    Module.sdScreenshotTaken = false;
+    return 1;
 });
 // clang-format on
 
@@ -63,8 +72,31 @@ class WebHost final : public app::RunnerHost {
         Step(lag < kStep);
     }
     void BeforeCommand(const app::Command&) override {}
+    // The page cannot write files: the frame is drawn and shown, "[screenshot] FILE ready" printed,
+    // and the script waits (10 s at most) for whoever watches the console to take the picture.
     std::string Screenshot(const std::string& file) override {
-        return "[screenshot] " + file + " failed: the browser build saves no files";
+        backend.DrawNow(eng);
+        std::cout << "[screenshot] " << file << " ready" << std::endl;
+        for (int waited = 0; waited < 10000; waited += 20) {
+            emscripten_sleep(20);
+            if (sd_screenshot_taken()) return "[screenshot] " + file + " saved";
+        }
+        return "[screenshot] " + file + " failed: nobody took it (the page's pictures are taken from outside)";
+    }
+
+    // F9: the bot takes over from the person, or hands back.
+    void ToggleBot() {
+        if (bot) {
+            bot->Release(eng);
+            bot.reset();
+            backend.botPlaying = false;
+            std::cerr << "web: the bot stopped\n";
+            return;
+        }
+        backend.ReleaseAll(eng.input);
+        backend.botPlaying = true;
+        bot.emplace();
+        std::cerr << "web: the bot plays (F9 hands back)\n";
     }
 
     // One animation frame of the main loop: the steps real time has given, the last one drawn.
@@ -88,6 +120,7 @@ class WebHost final : public app::RunnerHost {
         backend.drawThisFrame = draw;
         backend.BetweenFrames();
         if (eng.IsCovered()) backend.WhileCovered(eng);
+        if (bot) bot->Step(eng);
         eng.Frame();
     }
 
@@ -95,6 +128,7 @@ class WebHost final : public app::RunnerHost {
     web::WebBackend& backend;
     double last;
     double lag = 0;
+    std::optional<app::Bot> bot;
 };
 
 struct Game {
@@ -212,6 +246,7 @@ int Start(const Arguments& args) {
     engine::Engine& eng = *game->engine;
     backend.Attach(eng);
     game->host = std::make_unique<WebHost>(eng, backend);
+    backend.onBot = [] { game->host->ToggleBot(); };
 
     int code = 0;
     try {
@@ -245,6 +280,40 @@ int Start(const Arguments& args) {
 // The page's back gesture (a history entry it pushed, popped).
 extern "C" EMSCRIPTEN_KEEPALIVE void sd_back() {
     if (game && game->backend) game->backend->Back();
+}
+
+// One line of the runner's reading commands (print, expect) against the live game, or `locate PATH`:
+// where a finger presses the button there, "[locate] PATH X Y" on the reference screen. The tests
+// find buttons so, and tap them with the browser's own touches. The lines it printed, joined by
+// newlines; the string lives until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* sd_query(const char* text) {
+    static std::string result;
+    result.clear();
+    if (!game || !game->engine) return "[query] the game has not started";
+    engine::Engine& eng = *game->engine;
+    std::string line = text;
+    const bool locate = line.rfind("locate ", 0) == 0;
+    try {
+        app::Script script = app::ParseScript(locate ? "print active " + line.substr(7) : line, "query",
+                                              engine::TypeRegistry::Global(), 60);
+        for (const app::Command& c : script.commands)
+            if (c.name != "print" && c.name != "expect") return "[query] only print and expect read the game";
+        std::ostringstream sink;
+        app::Output output(sink);
+        app::Runner runner(eng, script, output);
+        runner.Run(0, script.commands.size());
+        if (locate && !script.commands.empty()) {
+            const std::string& path = script.commands[0].args.at(0);
+            engine::TapTarget target = eng.ui.TapTargetOf(eng, *runner.Resolve(path));
+            result = target ? "[locate] " + path + " " + app::FormatFloat(target.x) + " " + app::FormatFloat(target.y)
+                            : "[locate] " + path + " not pressable: " + target.whyNot;
+        } else {
+            for (const std::string& l : output.lines) result += (result.empty() ? "" : "\n") + l;
+        }
+    } catch (const std::exception& e) {
+        result = std::string("[query] ") + e.what();
+    }
+    return result.c_str();
 }
 
 int main(int argc, char** argv) {

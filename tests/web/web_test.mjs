@@ -1,0 +1,171 @@
+// The web build's tests in headless chromium as a phone held sideways:
+//   node tests/web/web_test.mjs SITE CASE    (STEELDUNE_UPDATE_GOLDENS=1 remakes the goldens)
+// Cases: loads, journey, menu, level1, store. Each prints "1 passed, 0 failed" or its failure and
+// exits non-zero. A missing build or browser is a failure, never a skip.
+import fs from "node:fs";
+import path from "node:path";
+import {fileURLToPath} from "node:url";
+import {serve} from "../../scripts/serve_web.mjs";
+import {GamePage, withBrowser} from "./game_page.mjs";
+import {compare, decodePng, encodePng, shrink} from "./png.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const [site, name] = process.argv.slice(2);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function check(ok, what) { if (!ok) throw new Error(what); }
+function noErrors(page) { check(page.errors.length === 0, "the page reported errors:\n  " + page.errors.join("\n  ")); }
+
+// Taps the button at PATH with a finger once a finger could press it.
+async function tapWhenPressable(page, buttonPath, timeoutMs = 15000) {
+  const p = await page.waitFor(async () => {
+    try { return await page.locate(buttonPath); } catch { return null; }
+  }, timeoutMs, buttonPath + " to be pressable");
+  await page.tap(p.x, p.y);
+}
+
+async function expectQuery(page, command) {
+  const out = await page.query(command);
+  check(!/^\[(fail|query)\]/m.test(out), command + ": " + out);
+  return out;
+}
+
+// Compares the picture with tests/web/golden/NAME.png at 422x195 (a sixth of the phone's pixels).
+async function golden(page, shotName) {
+  const shot = shrink(decodePng(await page.screenshot()), 422, 195);
+  const file = path.join(here, "golden", shotName + ".png");
+  if (process.env.STEELDUNE_UPDATE_GOLDENS) {
+    fs.mkdirSync(path.dirname(file), {recursive: true});
+    fs.writeFileSync(file, encodePng(shot));
+    console.log("golden " + file + " remade");
+    return;
+  }
+  check(fs.existsSync(file), "no golden " + file + " (STEELDUNE_UPDATE_GOLDENS=1 makes it)");
+  const result = compare(shot, decodePng(fs.readFileSync(file)));
+  if (result.differing > 0.02) {
+    const out = path.join(here, "golden", shotName);
+    fs.writeFileSync(out + ".actual.png", encodePng(shot));
+    if (result.diff) fs.writeFileSync(out + ".diff.png", encodePng(result.diff));
+    throw new Error(`${shotName}: ${(result.differing * 100).toFixed(2)}% of the pixels differ from the golden ` +
+                    `(2% allowed)${result.why ? ": " + result.why : ""}; see ${out}.actual.png and .diff.png`);
+  }
+}
+
+// Plays a script handed to the page, takes its screenshots, and returns once it is done.
+async function playScript(page, shots = {}) {
+  for (;;) {
+    const line = await page.line(/^\[(screenshot\] .* ready|web\] script done -?\d+)$/, 120000);
+    const m = /^\[screenshot\] (.*) ready$/.exec(line);
+    if (!m) {
+      check(line === "[web] script done 0", "the script failed: " + line + "\n  " +
+            page.lines.filter((l) => l.startsWith("[fail]")).join("\n  "));
+      return;
+    }
+    if (shots[m[1]]) await shots[m[1]]();
+    await page.evaluate("Module.sdScreenshotTaken = true");
+  }
+}
+
+const cases = {
+  // The page opens, the start screen's tap starts the game, and the consent screen comes up.
+  async loads(browser, url) {
+    const page = await GamePage.open(browser, url);
+    check(await page.evaluate("getComputedStyle(document.body).touchAction") === "none", "the page can be scrolled or zoomed");
+    await page.start();
+    await page.line("[scene] Consent", 30000);
+    await tapWhenPressable(page, "Canvas/TermsPanel/YesBtn");
+    await sleep(500);
+    noErrors(page);
+  },
+
+  // A new player's journey by touch: consent, menus, garage, level 1 won by the bot (F9), home;
+  // then the progress is there again after a reload.
+  async journey(browser, url) {
+    const page = await GamePage.open(browser, url);
+    await page.start();
+    await page.line("[scene] Consent", 30000);
+    await tapWhenPressable(page, "Canvas/TermsPanel/YesBtn");
+    await page.line("[scene] Main_Menu", 20000);
+    await tapWhenPressable(page, "Canvas/MainPanel/PlayBtn");
+    await tapWhenPressable(page, "Canvas/ModePanel/Modes/Desert");
+    await expectQuery(page, "expect pref Mode 0");
+    await tapWhenPressable(page, "Canvas/ModePanel/NextBtn");
+    await tapWhenPressable(page, "Canvas/LevelPanel/NextBtn");
+    await page.line("[scene] TankSelection", 20000);
+    await tapWhenPressable(page, "Canvas/SelectBtn");
+    await page.line("[scene] Mission", 20000);
+    await expectQuery(page, "expect pref LevelNo 1");
+    await page.send("Input.dispatchKeyEvent", {type: "keyDown", code: "F9", key: "F9", windowsVirtualKeyCode: 120});
+    await page.send("Input.dispatchKeyEvent", {type: "keyUp", code: "F9", key: "F9", windowsVirtualKeyCode: 120});
+    await page.line("[analytics] progression Complete Level_1_Completed", 180000);
+    await page.send("Input.dispatchKeyEvent", {type: "keyDown", code: "F9", key: "F9", windowsVirtualKeyCode: 120});
+    await page.send("Input.dispatchKeyEvent", {type: "keyUp", code: "F9", key: "F9", windowsVirtualKeyCode: 120});
+    await expectQuery(page, "expect pref LevelOpen 2");
+    await expectQuery(page, "expect pref TotalCoin 100");
+    await tapWhenPressable(page, "Canvas/Panels/Success/HomeBtn", 30000);
+    await page.line("[scene] Main_Menu", 30000);
+    await page.waitFor(async () => /"100"|=100$/.test(await page.query("print text Canvas/MainPanel/CoinsBtn/Amount")),
+                       5000, "the menu to show the 100 coins won");
+    noErrors(page);
+
+    await page.reload();
+    await page.start();
+    await page.line("[scene] Main_Menu", 30000);
+    check(!page.lines.includes("[scene] Consent"), "the consent screen came again after a reload");
+    await expectQuery(page, "expect pref LevelOpen 2");
+    await expectQuery(page, "expect pref TotalCoin 100");
+    await expectQuery(page, "expect pref TermsShown 1");
+    await page.waitFor(async () => /=100$/.test(await page.query("print text Canvas/MainPanel/CoinsBtn/Amount")),
+                       5000, "the menu to show the 100 coins after the reload");
+    noErrors(page);
+  },
+
+  // The main menu's picture matches its golden.
+  async menu(browser, url) {
+    const page = await GamePage.open(browser, url + "?seed=1&script=tests/web/menu.script");
+    await page.start();
+    await playScript(page, {"main-menu": () => golden(page, "main-menu")});
+    noErrors(page);
+  },
+
+  // Level 1's picture matches its golden; then two fingers at once: one holds the stick forward
+  // while the other taps Fire.
+  async level1(browser, url) {
+    const page = await GamePage.open(browser, url + "?seed=1&script=tests/web/level1.script");
+    await page.start();
+    await playScript(page, {"level-1": () => golden(page, "level-1")});
+    const stick = {id: 0, x: 130, y: 590};
+    await page.touch("touchStart", [stick]);
+    await sleep(100);
+    await page.touch("touchMove", [{...stick, y: 450}]);
+    await sleep(300);
+    const fire = await page.locate("Canvas/Dashboard/Controls/FireBtn");
+    await page.touch("touchStart", [{...stick, y: 450}, {id: 1, ...fire}]);
+    await sleep(100);
+    await page.touch("touchEnd", [{...stick, y: 450}]);
+    await page.line("[audio] Shot", 5000);
+    await expectQuery(page, "expect field Canvas/Dashboard/Controls/Stick InputKit::VirtualStick.vertical 1");
+    const before = await page.query("print pos Players/Tank_0");
+    await sleep(500);
+    check(before !== await page.query("print pos Players/Tank_0"), "the tank did not drive while Fire was tapped");
+    await page.touch("touchEnd", []);
+    await sleep(300);
+    await expectQuery(page, "expect field Canvas/Dashboard/Controls/Stick InputKit::VirtualStick.vertical 0");
+    noErrors(page);
+  },
+};
+
+async function main() {
+  if (!cases[name]) throw new Error("no case " + name + "; cases: " + Object.keys(cases).join(", "));
+  if (!site || !fs.existsSync(path.join(site, "steeldune.wasm")))
+    throw new Error("no web build at " + site + ": build it with cmake --preset web && cmake --build --preset web");
+  const {server, url} = await serve({site, quiet: true, mounts: {"/tests/web": here}});
+  try {
+    await withBrowser((browser) => cases[name](browser, url));
+  } finally {
+    server.close();
+  }
+}
+
+main().then(() => { console.log(`web ${name}: 1 passed, 0 failed`); process.exit(0); },
+            (e) => { console.error(`web ${name}: ${e.stack || e}`); console.log(`web ${name}: 0 passed, 1 failed`); process.exit(1); });
