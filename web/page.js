@@ -7,8 +7,9 @@
   const fill = document.getElementById("fill");
   const status = document.getElementById("status");
   const params = new URLSearchParams(location.search);
-  // More pixels than this cost a phone's GPU far more than they show.
-  const kMaxPixelRatio = 2;
+  // More pixels than this cost a phone's GPU far more than they show; ?ratio=R lowers (or raises)
+  // the cap for a slow device.
+  const kMaxPixelRatio = Math.min(Math.max(Number(params.get("ratio")) || 2, 0.25), 4);
   let loaded = false, started = false;
 
   function fit() {

@@ -87,6 +87,7 @@ export class Browser {
       if (!this.closed) this.child.kill("SIGKILL");
       await new Promise((r) => this.closed ? r() : this.child.once("exit", r));
     }
-    fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 5, retryDelay: 200});
+    // Its helpers may still be writing their last files; a left-over temporary profile harms nothing.
+    try { fs.rmSync(this.profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 200}); } catch {}
   }
 }

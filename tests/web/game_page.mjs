@@ -54,9 +54,10 @@ export class GamePage {
   async reload() {
     this.lines = [];
     this.cursor = 0;
+    await this.evaluate("window.sdOldPage = true");
     await this.send("Page.reload", {ignoreCache: false});
-    await new Promise((r) => setTimeout(r, 300));
-    await this.waitFor(() => this.evaluate("document.readyState === 'complete'"), 20000, "the page to load again");
+    await this.waitFor(() => this.evaluate("!window.sdOldPage && document.readyState === 'complete'"), 20000,
+                       "the page to load again");
   }
 
   async evaluate(expression) {

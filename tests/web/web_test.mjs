@@ -24,10 +24,16 @@ async function tapWhenPressable(page, buttonPath, timeoutMs = 15000) {
   await page.tap(p.x, p.y);
 }
 
-async function expectQuery(page, command) {
-  const out = await page.query(command);
-  check(!/^\[(fail|query)\]/m.test(out), command + ": " + out);
-  return out;
+// The expect holds now, or within timeoutMs: a finger's tap reaches the game in its next frame.
+async function expectQuery(page, command, timeoutMs = 5000) {
+  let out = "";
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    out = await page.query(command);
+    if (!/^\[(fail|query)\]/m.test(out)) return out;
+    if (Date.now() > end) throw new Error(command + ": " + out);
+    await sleep(100);
+  }
 }
 
 // Compares the picture with tests/web/golden/NAME.png at 422x195 (a sixth of the phone's pixels).
@@ -49,6 +55,11 @@ async function golden(page, shotName) {
     throw new Error(`${shotName}: ${(result.differing * 100).toFixed(2)}% of the pixels differ from the golden ` +
                     `(2% allowed)${result.why ? ": " + result.why : ""}; see ${out}.actual.png and .diff.png`);
   }
+}
+
+async function pressKey(page, code) {
+  await page.send("Input.dispatchKeyEvent", {type: "keyDown", code, key: code, windowsVirtualKeyCode: code === "F9" ? 120 : 0});
+  await page.send("Input.dispatchKeyEvent", {type: "keyUp", code, key: code, windowsVirtualKeyCode: code === "F9" ? 120 : 0});
 }
 
 // Plays a script handed to the page, takes its screenshots, and returns once it is done.
@@ -81,7 +92,8 @@ const cases = {
   // A new player's journey by touch: consent, menus, garage, level 1 won by the bot (F9), home;
   // then the progress is there again after a reload.
   async journey(browser, url) {
-    const page = await GamePage.open(browser, url);
+    // Drawn at a quarter of the pixels: SwiftShader draws a full phone screen a frame a second.
+    const page = await GamePage.open(browser, url + "?ratio=0.5");
     await page.start();
     await page.line("[scene] Consent", 30000);
     await tapWhenPressable(page, "Canvas/TermsPanel/YesBtn");
@@ -95,11 +107,11 @@ const cases = {
     await tapWhenPressable(page, "Canvas/SelectBtn");
     await page.line("[scene] Mission", 20000);
     await expectQuery(page, "expect pref LevelNo 1");
-    await page.send("Input.dispatchKeyEvent", {type: "keyDown", code: "F9", key: "F9", windowsVirtualKeyCode: 120});
-    await page.send("Input.dispatchKeyEvent", {type: "keyUp", code: "F9", key: "F9", windowsVirtualKeyCode: 120});
+    await pressKey(page, "F9");
+    await page.line("web: the bot plays (F9 hands back)", 5000);
     await page.line("[analytics] progression Complete Level_1_Completed", 180000);
-    await page.send("Input.dispatchKeyEvent", {type: "keyDown", code: "F9", key: "F9", windowsVirtualKeyCode: 120});
-    await page.send("Input.dispatchKeyEvent", {type: "keyUp", code: "F9", key: "F9", windowsVirtualKeyCode: 120});
+    await pressKey(page, "F9");
+    await page.line("web: the bot stopped", 5000);
     await expectQuery(page, "expect pref LevelOpen 2");
     await expectQuery(page, "expect pref TotalCoin 100");
     await tapWhenPressable(page, "Canvas/Panels/Success/HomeBtn", 30000);
@@ -122,7 +134,7 @@ const cases = {
 
   // The main menu's picture matches its golden.
   async menu(browser, url) {
-    const page = await GamePage.open(browser, url + "?seed=1&script=tests/web/menu.script");
+    const page = await GamePage.open(browser, url + "?seed=1&ratio=1&script=tests/web/menu.script");
     await page.start();
     await playScript(page, {"main-menu": () => golden(page, "main-menu")});
     noErrors(page);
@@ -131,7 +143,7 @@ const cases = {
   // Level 1's picture matches its golden; then two fingers at once: one holds the stick forward
   // while the other taps Fire.
   async level1(browser, url) {
-    const page = await GamePage.open(browser, url + "?seed=1&script=tests/web/level1.script");
+    const page = await GamePage.open(browser, url + "?seed=1&ratio=1&script=tests/web/level1.script");
     await page.start();
     await playScript(page, {"level-1": () => golden(page, "level-1")});
     const stick = {id: 0, x: 130, y: 590};

@@ -304,9 +304,16 @@ void WebBackend::WhileCovered(const engine::Engine& eng) {
                 fingers.erase(it);
             }
             TapAd(x, y);
-        } else if (e.kind == Event::KeyUp) {
-            if (const app::KeyBinding* k = app::FindKey(e.key); k && held.erase(k) && k->game && engine)
+        } else if (e.kind == Event::KeyDown || e.kind == Event::KeyUp) {
+            const app::KeyBinding* k = app::FindKey(e.key);
+            if (!k || !engine) continue;
+            // The page's own keys (the bot, the sound) work over an ad; the game's wait for it.
+            bool windowKey = k->action == app::WindowAction::Bot || k->action == app::WindowAction::Mute;
+            if (windowKey) {
+                Key(e.key, e.kind == Event::KeyDown, engine->input);
+            } else if (e.kind == Event::KeyUp && held.erase(k) && k->game) {
                 engine->input.QueueKey(k->key->name, false);
+            }
         }
     }
     if (drawThisFrame) renderer.Draw(eng);

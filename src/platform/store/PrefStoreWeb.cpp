@@ -37,11 +37,11 @@ EM_JS(int, sd_storage_open, (const char* prefix), {
 
 // The i-th key found by sd_storage_open, without its prefix, and its value: malloc'd UTF-8 strings.
 EM_JS(char*, sd_storage_key, (int i, int prefixLength), {
-    return stringToNewUTF8(Module.sdStorageKeys[i].substring(prefixLength));
+    return allocateUTF8(Module.sdStorageKeys[i].substring(prefixLength));
 });
 EM_JS(char*, sd_storage_value, (int i), {
     var v = window.localStorage.getItem(Module.sdStorageKeys[i]);
-    return stringToNewUTF8(v === null ? "" : v);
+    return allocateUTF8(v === null ? "" : v);
 });
 
 EM_JS(int, sd_storage_set, (const char* key, int keyLength, const char* value), {
@@ -55,7 +55,7 @@ EM_JS(int, sd_storage_set, (const char* key, int keyLength, const char* value), 
 });
 
 EM_JS(char*, sd_storage_error, (), {
-    return stringToNewUTF8(Module.sdStorageError || "unknown error");
+    return allocateUTF8(Module.sdStorageError || "unknown error");
 });
 // clang-format on
 
