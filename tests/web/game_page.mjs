@@ -103,12 +103,12 @@ export class GamePage {
       const p = await this.toPage(f.x, f.y);
       points.push({x: p.x, y: p.y, id: f.id ?? 0, radiusX: 4, radiusY: 4, force: 1});
     }
-    await this.send("Input.dispatchTouchEvent", {type, touchPoints: type === "touchEnd" ? [] : points});
+    await this.send("Input.dispatchTouchEvent", {type, touchPoints: points});
   }
   async tap(x, y) {
     await this.touch("touchStart", [{x, y}]);
     await new Promise((r) => setTimeout(r, 60));
-    await this.touch("touchEnd", []);
+    await this.touch("touchEnd", [{x, y}]);
   }
   // A finger on the page itself (the start screen), in CSS pixels.
   async tapPage(x, y) {

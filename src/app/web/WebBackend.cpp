@@ -142,7 +142,17 @@ void WebBackend::PollInput(engine::Input& input) {
         ReleaseAll(input);
         now.clear();
     }
-    for (const Event& e : now) Handle(e, input);
+    for (auto& [id, f] : fingers) f.begunNow = false;
+    for (size_t i = 0; i < now.size(); ++i) {
+        // The game reads one phase a finger a frame: a finger that came down in this frame is still
+        // beginning when it moves, and its lift waits for the next frame, with all that came after.
+        if (now[i].kind == Event::FingerUp)
+            if (auto it = fingers.find(now[i].id); it != fingers.end() && it->second.begunNow) {
+                events.insert(events.begin(), now.begin() + long(i), now.end());
+                break;
+            }
+        Handle(now[i], input);
+    }
     if (!botPlaying) UpdateAxes(input);
 }
 
@@ -210,10 +220,12 @@ void WebBackend::Handle(const Event& e, engine::Input& input) {
             } else if (it == fingers.end()) {
                 break;
             }
-            engine::TouchPhase p = e.kind == Event::FingerDown   ? engine::TouchPhase::Began
+            Finger& f = it->second;
+            engine::TouchPhase p = e.kind == Event::FingerDown || (e.kind == Event::FingerMove && f.begunNow)
+                                       ? engine::TouchPhase::Began
                                    : e.kind == Event::FingerMove ? engine::TouchPhase::Moved
                                                                  : engine::TouchPhase::Ended;
-            Finger& f = it->second;
+            if (e.kind == Event::FingerDown) f.begunNow = true;
             f.x = x;
             f.y = y;
             input.QueueTouch(p, x, y, f.id);

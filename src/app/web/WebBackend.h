@@ -129,6 +129,7 @@ class WebBackend final : public engine::Backend {
         float startX, startY, x, y;
         bool onStick;
         engine::Ref<engine::Button> held;
+        bool begunNow = false;  // came down in the events of this input step
     };
     std::map<long, Finger> fingers;
     engine::Ref<engine::Button> mouseHeld;
