@@ -78,6 +78,18 @@ async function playScript(page, shots = {}) {
 }
 
 const cases = {
+  // The store's behaviour tests and the browser store's own, built by the web preset into
+  // build/web/web-tests, in the page tests/web/store.html.
+  async store(browser, url) {
+    const page = await GamePage.open(browser, url + "tests/web/store.html");
+    const exit = await page.line(/^\[store tests\] exit -?\d+$/, 60000);
+    const summary = page.lines.filter((l) => /^\[  (PASSED|FAILED) +\]|^\[==========\]/.test(l));
+    console.log(summary.join("\n"));
+    check(exit === "[store tests] exit 0", "the store's tests failed:\n  " +
+          page.lines.filter((l) => /FAILED|Failure|error|Expected|Which is|Value of/.test(l)).join("\n  "));
+    check(page.lines.some((l) => /^\[  PASSED  \] \d+ tests?\.$/.test(l)), "GoogleTest did not say the tests passed");
+  },
+
   // The page opens, the start screen's tap starts the game, and the consent screen comes up.
   async loads(browser, url) {
     const page = await GamePage.open(browser, url);
@@ -173,7 +185,8 @@ async function main() {
   if (!cases[name]) throw new Error("no case " + name + "; cases: " + Object.keys(cases).join(", "));
   if (!site || !fs.existsSync(path.join(site, "steeldune.wasm")))
     throw new Error("no web build at " + site + ": build it with cmake --preset web && cmake --build --preset web");
-  const {server, url} = await serve({site, quiet: true, mounts: {"/tests/web": here}});
+  const mounts = {"/tests/web": here, "/web-tests": path.join(site, "..", "web-tests")};
+  const {server, url} = await serve({site, quiet: true, mounts});
   try {
     await withBrowser((browser) => cases[name](browser, url));
   } finally {
