@@ -4,6 +4,7 @@
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
+import os from "node:os";
 import zlib from "node:zlib";
 
 const kTypes = {
@@ -41,7 +42,14 @@ export function serve({site, port = 0, host = "127.0.0.1", mounts = {}, quiet = 
   });
   return new Promise((resolve) => server.listen(port, host, () => {
     const url = `http://${host.includes(":") ? "[" + host + "]" : host}:${server.address().port}/`;
-    if (!quiet) console.log("serving " + url);
+    if (!quiet) {
+      console.log("serving " + url);
+      // Serving every interface: the addresses a phone on the same network opens.
+      if (host === "0.0.0.0")
+        for (const list of Object.values(os.networkInterfaces()))
+          for (const a of list || [])
+            if (a.family === "IPv4" && !a.internal) console.log(`  on this network: http://${a.address}:${server.address().port}/`);
+    }
     resolve({server, url});
   }));
 }

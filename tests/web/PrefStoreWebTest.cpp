@@ -72,7 +72,9 @@ class PrefStoreBehaviour : public testing::TestWithParam<Kind> {
 #include "tests/platform/store/PrefStoreBehaviour.h"
 
 INSTANTIATE_TEST_SUITE_P(Stores, PrefStoreBehaviour, testing::Values(Kind::LocalStorage, Kind::InMemory),
-                         [](const auto& info) { return info.param == Kind::LocalStorage ? "LocalStorage" : "InMemory"; });
+                         [](const auto& info) {
+                             return info.param == Kind::LocalStorage ? "LocalStorage" : "InMemory";
+                         });
 
 class PrefStoreWeb : public testing::Test {
    protected:

@@ -52,7 +52,9 @@ EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* data) {
     using K = WebBackend::Event::Kind;
     // The browser numbers the middle button 1 and the right 2; the game the other way round.
     long button = e->button == 0 ? 0 : e->button == 2 ? 1 : e->button == 1 ? 2 : -1;
-    K kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? K::MouseDown : type == EMSCRIPTEN_EVENT_MOUSEUP ? K::MouseUp : K::MouseMove;
+    K kind = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? K::MouseDown
+             : type == EMSCRIPTEN_EVENT_MOUSEUP ? K::MouseUp
+                                                : K::MouseMove;
     if (kind != K::MouseMove && button < 0) return EM_FALSE;
     Self(data)->Queue({.kind = kind,
                        .id = button,
@@ -73,8 +75,8 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* data) {
     std::string name = KeyMapName(e->code);
     if (name.empty() || !app::FindKey(name)) return EM_FALSE;
     if (e->repeat) return EM_TRUE;
-    Self(data)->Queue(
-        {.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? WebBackend::Event::KeyDown : WebBackend::Event::KeyUp, .key = name});
+    Self(data)->Queue({.kind = type == EMSCRIPTEN_EVENT_KEYDOWN ? WebBackend::Event::KeyDown : WebBackend::Event::KeyUp,
+                       .key = name});
     return EM_TRUE;  // Space and the arrows do not scroll the page
 }
 
@@ -89,8 +91,8 @@ std::string KeyMapName(const std::string& code) {
     if (code.size() == 4 && code.rfind("Key", 0) == 0) return code.substr(3);
     if (code.size() == 6 && code.rfind("Digit", 0) == 0) return code.substr(5);
     static const std::map<std::string, std::string> names{
-        {"ArrowUp", "Up"}, {"ArrowDown", "Down"}, {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
-        {"Space", "Space"}, {"Tab", "Tab"},       {"Escape", "Escape"},  {"ShiftLeft", "Left Shift"},
+        {"ArrowUp", "Up"},  {"ArrowDown", "Down"}, {"ArrowLeft", "Left"}, {"ArrowRight", "Right"},
+        {"Space", "Space"}, {"Tab", "Tab"},        {"Escape", "Escape"},  {"ShiftLeft", "Left Shift"},
         {"F8", "F8"},       {"F9", "F9"}};
     auto it = names.find(code);
     return it == names.end() ? std::string() : it->second;
@@ -378,7 +380,9 @@ bool WebBackend::OnStick(float x, float y) {
 
 int WebBackend::FreeTouchId() const {
     int id = 0;
-    auto taken = [&](int c) { return std::any_of(fingers.begin(), fingers.end(), [&](auto& f) { return f.second.id == c; }); };
+    auto taken = [&](int c) {
+        return std::any_of(fingers.begin(), fingers.end(), [&](auto& f) { return f.second.id == c; });
+    };
     while (taken(id)) ++id;
     return id;
 }

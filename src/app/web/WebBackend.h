@@ -81,14 +81,14 @@ class WebBackend final : public engine::Backend {
     void ReleaseAll(engine::Input& input);
 
     bool Paused() const { return hidden && !ignoreFocus; }
-    bool ignoreFocus = false;        // scripts play on whether the page shows or not
-    bool drawThisFrame = true;       // off for a frame that only catches up with real time
+    bool ignoreFocus = false;   // scripts play on whether the page shows or not
+    bool drawThisFrame = true;  // off for a frame that only catches up with real time
     double LastRenderSeconds() const { return renderSeconds; }
 
     // What the html5 callbacks queue; the input step hands it to the game.
     struct Event {
         enum Kind { FingerDown, FingerMove, FingerUp, MouseDown, MouseUp, MouseMove, Wheel, KeyDown, KeyUp } kind;
-        long id = 0;       // a finger's identifier, or the mouse button (0 left, 1 right, 2 middle)
+        long id = 0;         // a finger's identifier, or the mouse button (0 left, 1 right, 2 middle)
         float x = 0, y = 0;  // CSS pixels from the canvas's top left; the motion for MouseMove
         float dx = 0, dy = 0;
         std::string key;  // the key map's name

@@ -232,17 +232,17 @@ int Start(const Arguments& args) {
     game->output = std::make_unique<app::Output>(std::cout);
     web::WebBackend& backend = *game->backend;
     app::Output& output = *game->output;
-    game->engine = std::make_unique<engine::Engine>(engine::EngineOptions{
-        .scenes = game->library.get(),
-        .prefs = game->prefs.get(),
-        .seed = args.seed,
-        .fixedStep = kStep,
-        .output =
-            [&output, &backend](const std::string& line) {
-                output.Emit(line);
-                backend.HeardLine(line);
-            },
-        .backend = &backend});
+    game->engine =
+        std::make_unique<engine::Engine>(engine::EngineOptions{.scenes = game->library.get(),
+                                                               .prefs = game->prefs.get(),
+                                                               .seed = args.seed,
+                                                               .fixedStep = kStep,
+                                                               .output =
+                                                                   [&output, &backend](const std::string& line) {
+                                                                       output.Emit(line);
+                                                                       backend.HeardLine(line);
+                                                                   },
+                                                               .backend = &backend});
     engine::Engine& eng = *game->engine;
     backend.Attach(eng);
     game->host = std::make_unique<WebHost>(eng, backend);

@@ -100,9 +100,8 @@ std::unique_ptr<PrefStore> PrefStore::Open(const fs::path& dataDir, std::ostream
     prefs->warnings = &warnings;
     int count = sd_storage_open(prefs->keyPrefix.c_str());
     if (count < 0) {
-        warnings << "Warning: the browser gives no storage for saved progress ("
-                 << TakeString(sd_storage_error()) << "); this session's progress is kept in memory only."
-                 << std::endl;
+        warnings << "Warning: the browser gives no storage for saved progress (" << TakeString(sd_storage_error())
+                 << "); this session's progress is kept in memory only." << std::endl;
         return prefs;
     }
     prefs->persistent = true;
@@ -140,8 +139,8 @@ void PrefStore::Persist(std::string_view key, const Value& value) {
     persistent = false;
     if (warnings)
         *warnings << "Warning: the browser refused to save \"" << std::string(key) << "\" ("
-                  << TakeString(sd_storage_error())
-                  << "); from now on this session's progress is kept in memory only." << std::endl;
+                  << TakeString(sd_storage_error()) << "); from now on this session's progress is kept in memory only."
+                  << std::endl;
 }
 
 }  // namespace store

@@ -155,4 +155,3 @@ TEST_P(PrefStoreBehaviour, LookupsDoNotAllocate) {
     EXPECT_EQ(b, 1.5f);
     EXPECT_TRUE(c);
 }
-
