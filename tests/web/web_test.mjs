@@ -1,6 +1,6 @@
 // The web build's tests in headless chromium as a phone held sideways:
 //   node tests/web/web_test.mjs SITE CASE    (STEELDUNE_UPDATE_GOLDENS=1 remakes the goldens)
-// Cases: loads, journey, menu, level1, store. Each prints "1 passed, 0 failed" or its failure and
+// Cases: loads, journey, menu, level1, units. Each prints "1 passed, 0 failed" or its failure and
 // exits non-zero. A missing build or browser is a failure, never a skip.
 import fs from "node:fs";
 import path from "node:path";
@@ -78,14 +78,14 @@ async function playScript(page, shots = {}) {
 }
 
 const cases = {
-  // The store's behaviour tests and the browser store's own, built by the web preset into
-  // build/web/web-tests, in the page tests/web/store.html.
-  async store(browser, url) {
-    const page = await GamePage.open(browser, url + "tests/web/store.html");
-    const exit = await page.line(/^\[store tests\] exit -?\d+$/, 60000);
+  // The web build's unit tests (the store's behaviour tests on localStorage, the browser store's
+  // own, the backend's), built by the web preset into build/web/web-tests, in tests/web/units.html.
+  async units(browser, url) {
+    const page = await GamePage.open(browser, url + "tests/web/units.html");
+    const exit = await page.line(/^\[web tests\] exit -?\d+$/, 60000);
     const summary = page.lines.filter((l) => /^\[  (PASSED|FAILED) +\]|^\[==========\]/.test(l));
     console.log(summary.join("\n"));
-    check(exit === "[store tests] exit 0", "the store's tests failed:\n  " +
+    check(exit === "[web tests] exit 0", "the unit tests failed:\n  " +
           page.lines.filter((l) => /FAILED|Failure|error|Expected|Which is|Value of/.test(l)).join("\n  "));
     check(page.lines.some((l) => /^\[  PASSED  \] \d+ tests?\.$/.test(l)), "GoogleTest did not say the tests passed");
   },

@@ -83,8 +83,9 @@ add_custom_target(web_page ALL
   DEPENDS ${WEB_PAGE_FILES}
   COMMENT "Copying the page")
 
-# The store's tests in the browser (tests/web/PrefStoreWebTest.cpp), on GoogleTest built here from
-# Debian's sources; tests/web/store.html runs them, served from ${CMAKE_BINARY_DIR}/web-tests.
+# The store's tests in the browser (tests/web/PrefStoreWebTest.cpp) and the backend's
+# (WebBackendTest.cpp), on GoogleTest built here from
+# Debian's sources; tests/web/units.html runs them, served from ${CMAKE_BINARY_DIR}/web-tests.
 if(STEELDUNE_TESTS)
   set(GTEST_SOURCE /usr/src/googletest/googletest)
   if(NOT EXISTS ${GTEST_SOURCE}/src/gtest-all.cc)
@@ -93,10 +94,11 @@ if(STEELDUNE_TESTS)
   add_library(web_gtest STATIC ${GTEST_SOURCE}/src/gtest-all.cc ${GTEST_SOURCE}/src/gtest_main.cc)
   target_include_directories(web_gtest SYSTEM PUBLIC ${GTEST_SOURCE}/include PRIVATE ${GTEST_SOURCE})
   target_compile_definitions(web_gtest PUBLIC GTEST_HAS_PTHREAD=0)
-  add_executable(steeldune_store_tests tests/web/PrefStoreWebTest.cpp tests/support/AllocationCounter.cpp)
-  target_include_directories(steeldune_store_tests PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(steeldune_store_tests PRIVATE steeldune_store web_gtest)
-  set_target_properties(steeldune_store_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-tests SUFFIX ".js")
-  target_link_options(steeldune_store_tests PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
-    -sEXPORTED_RUNTIME_METHODS=allocateUTF8)
+  add_executable(steeldune_web_tests tests/web/PrefStoreWebTest.cpp tests/web/WebBackendTest.cpp
+    tests/support/AllocationCounter.cpp src/app/web/WebBackend.cpp src/app/web/WebSound.cpp)
+  target_include_directories(steeldune_web_tests PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(steeldune_web_tests PRIVATE steeldune_app steeldune_render web_gtest)
+  set_target_properties(steeldune_web_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/web-tests SUFFIX ".js")
+  target_link_options(steeldune_web_tests PRIVATE -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sEXPORTED_RUNTIME_METHODS=allocateUTF8)
 endif()
