@@ -153,7 +153,7 @@ const cases = {
   },
 
   // Level 1's picture matches its golden; then two fingers at once: one holds the stick forward
-  // while the other taps Fire.
+  // while the other taps Fire; then the back gesture.
   async level1(browser, url) {
     const page = await GamePage.open(browser, url + "?seed=1&ratio=1&script=tests/web/level1.script");
     await page.start();
@@ -177,6 +177,12 @@ const cases = {
     await page.touch("touchEnd", [{...stick, y: 450}]);
     await sleep(300);
     await expectQuery(page, "expect field Canvas/Dashboard/Controls/Stick InputKit::VirtualStick.vertical 0");
+
+    // The browser's back gesture is the phone's back key: it pauses the level, and the page stays.
+    await page.evaluate("history.back()");
+    await expectQuery(page, "expect active Canvas/Panels/Pause true", 10000);
+    await expectQuery(page, "expect timescale 0");
+    check(await page.evaluate("location.pathname") === "/", "the back gesture left the page");
     noErrors(page);
   },
 };
