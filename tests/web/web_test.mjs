@@ -1,6 +1,6 @@
 // The web build's tests in headless chromium as a phone held sideways:
 //   node tests/web/web_test.mjs SITE CASE    (STEELDUNE_UPDATE_GOLDENS=1 remakes the goldens)
-// Cases: loads, journey, menu, level1, units. Each prints "1 passed, 0 failed" or its failure and
+// Cases: loads, offline, journey, menu, level1, units. Each prints "1 passed, 0 failed" or its failure and
 // exits non-zero. A missing build or browser is a failure, never a skip.
 import fs from "node:fs";
 import path from "node:path";
@@ -101,6 +101,25 @@ const cases = {
     noErrors(page);
   },
 
+  // After the first load the service worker keeps the game: with the server gone, a reload still
+  // starts it and reaches the consent screen.
+  async offline(browser, url, server) {
+    const page = await GamePage.open(browser, url);
+    await page.waitFor(() => page.evaluate("navigator.serviceWorker.controller !== null"), 20000,
+                       "the service worker to take the page");
+    await page.waitFor(() => page.evaluate(`caches.open("steeldune-v1").then((c) => c.keys()).then((k) => k.length >= 8)`),
+                       20000, "the service worker to keep the game's files");
+    check(await page.evaluate("document.querySelector('link[rel=manifest]') !== null"), "the page names no manifest");
+    server.close();
+    server.closeAllConnections();
+    await page.reload();
+    await page.start();
+    await page.line("[scene] Consent", 30000);
+    // Only the failed fetches of the vanished server may be reported.
+    page.errors = page.errors.filter((e) => !/ERR_CONNECTION_REFUSED|Failed to load resource|FetchEvent/.test(e));
+    noErrors(page);
+  },
+
   // A new player's journey by touch: consent, menus, garage, level 1 won by the bot (F9), home;
   // then the progress is there again after a reload.
   async journey(browser, url) {
@@ -194,7 +213,7 @@ async function main() {
   const mounts = {"/tests/web": here, "/web-tests": path.join(site, "..", "web-tests")};
   const {server, url} = await serve({site, quiet: true, mounts});
   try {
-    await withBrowser((browser) => cases[name](browser, url));
+    await withBrowser((browser) => cases[name](browser, url, server));
   } finally {
     server.close();
   }
