@@ -22,8 +22,8 @@ const goal = (name, value, unit, limit, extra = "") =>
 function atlasPixels() {
   const source = fs.readFileSync(path.join(site, "..", "generated", "GlyphAtlasData.cpp"), "latin1");
   const start = source.indexOf("kPixels[");
-  // The literal ends at the first quote followed by the semicolon; a ";" inside it is a pixel.
-  const body = source.slice(source.indexOf("=", start) + 1, source.indexOf("\";\n", start) + 1);
+  // The literal's lines each start with a quote; it ends at the line holding only its semicolon.
+  const body = source.slice(source.indexOf("=", start) + 1, source.indexOf("\n;", start));
   const bytes = [];
   for (const m of body.matchAll(/"((?:[^"\\]|\\.)*)"/g)) {
     const s = m[1];
