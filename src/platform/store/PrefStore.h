@@ -21,7 +21,8 @@ struct StoreError : std::runtime_error {
     using runtime_error::runtime_error;
 };
 
-// Saved progress: small int/float values by key, kept in DIR/prefs.sqlite3.
+// Saved progress: small int/float values by key, kept in DIR/prefs.sqlite3 on the desktop and in the
+// browser's localStorage in the web build (PrefStoreWeb.cpp), under keys that start with DIR's name.
 // Every Set is committed before it returns; Gets are served from memory.
 // Not thread-safe: use from the game thread only.
 class PrefStore {
@@ -75,11 +76,18 @@ class PrefStore {
     void CloseDatabase() noexcept;
     void LoadValues(const std::string& where);
     void Write(std::string_view key, const Value& value);
+    // Saves one value where the store keeps them (nowhere for the in-memory store); throws StoreError.
+    void Persist(std::string_view key, const Value& value);
 
     std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> values;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
     int lockFd = -1;
+#ifdef __EMSCRIPTEN__
+    std::string keyPrefix;  // a localStorage key is this, then the key
+    bool persistent = false;
+    std::ostream* warnings = nullptr;
+#endif
 };
 
 // Where a damaged store file is moved: FILE.corrupt-20261223T071500Z, with -1, -2... added
