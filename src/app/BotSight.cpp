@@ -1,4 +1,4 @@
-// What the bot sees: the field inside the main camera's view, the mini-map, the dashboard, and its
+// What the bot sees: the field inside the main camera's frustum, the mini-map, the dashboard, and its
 // own tank and guns.
 
 #include <algorithm>
@@ -106,39 +106,13 @@ const WeaponKit::GunLauncher* InHand(const WeaponKit::WeaponController& weapons)
 using bot::Drawn;
 using bot::FindNamed;
 
-ViewExtent ViewExtent::Of(const TankKit::MainCamera& camera) {
-    ViewExtent v;
-    const Node* target = camera.target.Get();
-    v.center = target ? target->WorldPosition() : camera.GetNode().WorldPosition();
-    v.halfDepth = std::fabs(camera.distance) * kViewDepthPerDistance / 2;
-    v.halfWidth = v.halfDepth * kAspect;
-    return v;
-}
-
-std::optional<ViewExtent> ViewExtent::Main(const Engine& engine) {
-    const TankKit::MainCamera* found = nullptr;
-    ForEachActive(engine, [&](Node& node) {
-        if (found) return;
-        if (auto* c = node.GetComponent<TankKit::MainCamera>(); c && c->IsActiveAndEnabled() && c->target) found = c;
-    });
-    if (!found) return std::nullopt;
-    return Of(*found);
-}
-
-bool ViewExtent::Contains(Vec3 p) const {
-    return std::fabs(p.x - center.x) <= halfWidth && std::fabs(p.z - center.z) <= halfDepth;
-}
 Bot::Sight Bot::Look(Engine& engine) {
-    // One walk over what is active: the tank, the camera, the dashboard and what is tagged.
+    // One walk over what is active: the tank, the dashboard and what is tagged.
     Sight s;
-    const TankKit::MainCamera* camera = nullptr;
     std::vector<Node*> tagged;
     ForEachActive(engine, [&](Node& node) {
         if (!s.tank)
             if (auto* t = node.GetComponent<TankKit::TankController>(); t && t->IsActiveAndEnabled()) s.tank = t;
-        if (!camera)
-            if (auto* c = node.GetComponent<TankKit::MainCamera>(); c && c->IsActiveAndEnabled() && c->target)
-                camera = c;
         if (!s.dashboard && node.Name() == "Dashboard")
             if (const engine::Canvas* canvas = engine::CanvasOf(node); canvas && !canvas->worldSpace)
                 s.dashboard = &node;
@@ -148,7 +122,7 @@ Bot::Sight Bot::Look(Engine& engine) {
     s.body = &s.tank->GetNode();
     if (auto* w = s.body->GetComponentInChildren<WeaponKit::WeaponController>(); w && w->IsActiveAndEnabled())
         s.weapons = w;
-    if (camera) s.view = ViewExtent::Of(*camera);
+    if (const engine::Camera* camera = engine::Camera::Main(engine)) s.view = engine::ViewFrustum::Of(*camera);
     if (s.dashboard)
         if (Node* bar = FindNamed(*s.dashboard, "FuelBar"); bar && bar->ActiveInHierarchy())
             if (auto* image = bar->GetComponent<engine::Image>()) s.fuel = image->fillAmount;
