@@ -43,7 +43,8 @@
 //    target's node or under it) to be fired at;
 //  - pick-ups are tagged "Pickup" and refill points "Refill", seen when drawn inside the view; or
 //    they carry a MapMarker of kind "pickup" or "refill", seen anywhere on the map. Refill points
-//    once seen are remembered;
+//    once seen are remembered, and pick-ups while they are drawn, so one that leaves the view as
+//    the tank turns to it is still its goal;
 //  - a hint overlay or a briefing is a node tagged "Hint" holding exactly one interactable button
 //    (the node itself or one under it): the bot taps that button. End panels, offers and the pause
 //    panel carry no such tag, so the bot waits at them.
@@ -118,7 +119,8 @@ class Bot {
 
     Goal goal;
     std::vector<engine::Ref<engine::Node>> givenUp;
-    std::vector<engine::Ref<engine::Node>> refills;  // refill points seen so far
+    std::vector<engine::Ref<engine::Node>> refills;      // refill points seen so far
+    std::vector<engine::Ref<engine::Node>> pickupsSeen;  // tagged pick-ups seen, while they lie there
     bool refuelling = false;
     // Progress toward the goal: the nearest it came, and when.
     float bestDistance = 0;

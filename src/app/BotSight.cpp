@@ -145,10 +145,14 @@ Bot::Sight Bot::Look(Engine& engine) {
         if (!s.view || !s.view->Contains(node->WorldPosition()) || !Drawn(*node)) continue;
         if (node->Tag() == "Refill")
             rememberRefill(*node);
-        else if (std::find(s.pickups.begin(), s.pickups.end(), node) == s.pickups.end())
-            s.pickups.push_back(node);
+        else if (std::none_of(pickupsSeen.begin(), pickupsSeen.end(), [&](const auto& p) { return p.Get() == node; }))
+            pickupsSeen.emplace_back(node);
     }
     std::erase_if(refills, [](const auto& r) { return !r || !r->ActiveInHierarchy(); });
+    // A pick-up seen stays in mind while it lies there, as a player remembers it when the view turns.
+    std::erase_if(pickupsSeen, [](const auto& p) { return !p || !Drawn(*p); });
+    for (const auto& p : pickupsSeen)
+        if (std::find(s.pickups.begin(), s.pickups.end(), p.Get()) == s.pickups.end()) s.pickups.push_back(p.Get());
     return s;
 }
 

@@ -243,6 +243,24 @@ class BotFixtureCount : public engine::Component {
     }
 };
 
+// Turns its camera to look back, once, a set time after it is armed.
+class BotFixtureLookAway : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<BotFixtureLookAway>& c) { c.Op("Arm", &BotFixtureLookAway::Arm); }
+    void Arm(float seconds) { at = Clock().Time() + seconds; }
+
+   protected:
+    void Update() override {
+        if (at < 0 || Clock().Time() < at) return;
+        at = -1;
+        GetNode().SetLocalRotation(engine::Quat::FromEuler({0, 180, 0}));
+        Log("looking back");
+    }
+
+   private:
+    double at = -1;
+};
+
 std::vector<std::string> Lines(const std::string& out, const std::string& prefix = "") {
     std::vector<std::string> lines;
     std::istringstream in(out);
@@ -284,6 +302,7 @@ class BotTest : public ::testing::Test {
         r.Register<BotFixtureFuel>("BotFixtureFuel");
         r.Register<BotFixtureRefill>("BotFixtureRefill");
         r.Register<BotFixtureCount>("BotFixtureCount");
+        r.Register<BotFixtureLookAway>("BotFixtureLookAway");
     }
     // Plays the script on a fixture scene with a new player's saved progress.
     static RunResult Play(const std::string& script, const std::string& scene = "Field") {
@@ -470,6 +489,21 @@ TEST_F(BotTest, SeesOnlyWhatTheMainCameraShows) {
     RunResult seeing = Play("frames 1\nautoplay 20\n");
     EXPECT_TRUE(Has(Lines(seeing.out), "[bot] pickup Supply")) << seeing.out;
     EXPECT_TRUE(Destroyed(Lines(seeing.out), "A")) << seeing.out;
+}
+
+TEST_F(BotTest, KeepsAPickUpItSawWhenTheViewTurnsAway) {
+    // The camera looks back a second and a half in, once the bot has the pick-up ahead in view.
+    RunResult r = Play("call Camera/Eye BotFixtureLookAway.Arm 1.5\nautoplay 20\n");
+    std::vector<std::string> bot = Lines(r.out, "[bot]");
+    std::vector<std::string> lines = Lines(r.out);
+    long pickup = IndexOf(lines, "[bot] pickup Supply");
+    long back = IndexOf(lines, "[log] looking back");
+    long picked = IndexOf(lines, "[log] picked missile 4");
+    ASSERT_GE(pickup, 0) << r.out;
+    ASSERT_GT(back, pickup) << r.out;
+    ASSERT_GT(picked, back) << r.out;
+    for (long i = pickup + 1; i < picked; ++i)
+        EXPECT_NE(lines[size_t(i)].rfind("[bot] target", 0), 0u) << "left the pick-up for " << lines[size_t(i)];
 }
 
 TEST_F(BotTest, AutoplayTakesSecondsAsWaitDoes) {
