@@ -26,7 +26,7 @@ void BaseMissionSelection::OnEnable() {
 }
 
 void BaseMissionSelection::Start() {
-    OpenedMission = Keys::Read(Prefs(), Keys::OpenedMission);
+    OpenedMission = Keys::ReadOpenedMission(*this);
     Starter();
 }
 

@@ -53,12 +53,9 @@ void FlagHandler::Start() {
     }
     // The flag chosen last is worn again, as the garage puts back a tank's skin; not the one bought
     // last, which is worn only once chosen. One out of the list or not owned is left alone.
-    if (Prefs().HasKey(Keys::WornFlag.name)) {
-        int chosen = Keys::Read(Prefs(), Keys::WornFlag);
-        if (chosen >= 0 && size_t(chosen) < All_Flags.size() &&
-            Keys::ReadOwned(Prefs(), All_Flags[size_t(chosen)].Name) == 1)
-            MainFlagMat->texture = All_Flags[size_t(chosen)].FlagsTextures.operator->();
-    }
+    const int chosen = Keys::ReadIndex(*this, Keys::WornFlag, All_Flags.size(), "All_Flags");
+    if (chosen != Keys::WornFlag.missing && Keys::ReadOwned(Prefs(), All_Flags[size_t(chosen)].Name) == 1)
+        MainFlagMat->texture = All_Flags[size_t(chosen)].FlagsTextures.operator->();
 }
 
 void FlagHandler::SelectFlag(int value) {

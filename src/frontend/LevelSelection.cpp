@@ -64,7 +64,7 @@ void LevelSelection::Awake() {
 }
 
 void LevelSelection::OnEnable() {
-    int mode = Keys::Read(Prefs(), Keys::Mode);
+    const int mode = Keys::ReadIndex(*this, Keys::Mode, std::min(BGs.size(), Loadings.size()), "BGs");
     Main_BG->sprite = engine::At(BGs, mode, "BGs");
     LoadingImg->sprite = engine::At(Loadings, mode, "Loadings");
     Log(std::to_string(mode) + "AAA");

@@ -14,4 +14,7 @@ void Loading::CheckLists(const Loading& l, engine::ReadContext& ctx) {
                              "pictures, one per mode (0 desert, 1 snow, 2 base missions)", ctx);
 }
 
-void Loading::OnEnable() { LoadingImg->sprite = engine::At(LoadingBgs, Keys::Read(Prefs(), Keys::Mode), "LoadingBgs"); }
+void Loading::OnEnable() {
+    const int mode = Keys::ReadIndex(*this, Keys::Mode, LoadingBgs.size(), "LoadingBgs");
+    LoadingImg->sprite = engine::At(LoadingBgs, mode, "LoadingBgs");
+}

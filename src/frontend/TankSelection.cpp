@@ -208,9 +208,8 @@ void TankSelection::Select_Tanks(int value) {
     OffSkinBuyBtns();
 
     Tanks& tank = Current();
-    int skin = Keys::ReadSkin(Prefs(), tank.SkinPrefs);
-    // A store edited by hand, or from a build with more skins, may name a skin that is not there.
-    if (skin < 0 || size_t(skin) >= tank.AllSkins.size()) {
+    const int skin = Keys::ReadIndex(*this, Keys::SkinKey(tank.SkinPrefs), tank.AllSkins.size(), "AllSkins");
+    if (skin == Keys::NoSkin) {
         PaintDefault(tank);
     } else {
         Paint(tank.material, tank.AllSkins[size_t(skin)]);

@@ -37,7 +37,7 @@ void BaseMissionHandler::Start() {
     Clock().SetTimeScale(0);
 
     engine::Node& missions = *AllMission;
-    const int selected = Keys::Read(Prefs(), Keys::SelectedBaseMission);
+    const int selected = Keys::ReadSelectedBaseMission(*this, missions.ChildCount(), "AllMission");
     engine::Node& group = missions.Child(engine::CheckedIndex(selected, missions.ChildCount(), "AllMission"));
     group.SetActive(true);
 

@@ -56,9 +56,9 @@ void CutScene::ShowTheatre() {
     ShowAt(Helis, mode);
     ShowAt(Grounds, mode);
     if (mode == 1) SkyDome->SetActive(true);
-    const int tank = Keys::Read(Prefs(), Keys::SelectedTank);
     engine::Node& tanks = *AllTanks;
-    if (tank >= 0 && size_t(tank) < tanks.ChildCount()) tanks.Child(size_t(tank)).SetActive(true);
+    const int tank = Keys::ReadIndex(*this, Keys::SelectedTank, tanks.ChildCount(), "AllTanks");
+    if (size_t(tank) < tanks.ChildCount()) tanks.Child(size_t(tank)).SetActive(true);
 }
 
 void CutScene::OnTriggerEnter(engine::Collider& other) {

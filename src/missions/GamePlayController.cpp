@@ -119,7 +119,7 @@ void GamePlayController::Awake() {
     RewardedHandler::Receive(RewardKind::DoubleReward, *this, &GamePlayController::DoubleReward);
     RewardedHandler::FailsMission(MissionFailer::Tank, *this, &GamePlayController::Failed);
 
-    selectedtank = Keys::Read(Prefs(), Keys::SelectedTank);
+    selectedtank = Keys::ReadIndex(*this, Keys::SelectedTank, All_Players.size(), "All_Players");
     const AllPlayer& chosen = engine::At(All_Players, selectedtank, "All_Players");
     chosen.Tank->SetActive(true);
     Player = chosen.Tank;
@@ -153,7 +153,7 @@ void GamePlayController::Start() {
 }
 
 void GamePlayController::Starter() {
-    lvlNo = Keys::Read(Prefs(), Keys::LevelNo);
+    lvlNo = Keys::ReadLevel(*this, levelObjects->ChildCount());
     unLockedLvl = Keys::Read(Prefs(), Keys::LevelOpen);
     if (lvlNo == 0) {
         Keys::Write(Prefs(), Keys::LevelNo, 1);
@@ -176,10 +176,11 @@ void GamePlayController::LevWin() {
 
     const bool baseMission = InBaseMission();
     if (baseMission) {
-        int selected = Keys::Read(Prefs(), Keys::SelectedBaseMission);
+        const int selected = Keys::ReadSelectedBaseMission(*this, Keys::BaseMissions, "the base missions");
         // The count stops at the last mission, so no sixth one is ever offered.
-        int opened = Keys::Read(Prefs(), Keys::OpenedMission);
-        if (opened == selected && opened < BaseMissionHandler::LastMission) Keys::Add(Prefs(), Keys::OpenedMission, 1);
+        const int opened = Keys::ReadOpenedMission(*this);
+        if (opened == selected && opened < BaseMissionHandler::LastMission)
+            Keys::Write(Prefs(), Keys::OpenedMission, opened + 1);
         MissionReward = engine::WrappingAdd(Times(selected, 200), 200);
         Keys::Add(Prefs(), Keys::TotalCoin, MissionReward);
     } else {

@@ -65,7 +65,7 @@ void GamePlayUIController::Awake() {
 
 void GamePlayUIController::Start() {
     if (Scenes().ActiveSceneName() == kBaseMissionScene) {
-        int shown = engine::WrappingAdd(Keys::Read(Prefs(), Keys::SelectedBaseMission), 1);
+        const int shown = Keys::ReadSelectedBaseMission(*this, Keys::BaseMissions, "the base missions") + 1;
         LvlNbrTxt->text = "Mission_" + std::to_string(shown);
     } else {
         Starter();
@@ -154,14 +154,16 @@ void GamePlayUIController::OnButtonNextLevel() {
 
 // "OpenedMission" runs one ahead of the missions played (a win raises it, and so does next), so once
 // it reaches the last mission only the selection moves on; at the last mission next replays it.
+// Both step on from the values as read, so a store that contradicts itself moves on from the mission
+// that was played, never past the last.
 void GamePlayUIController::NextBaseMission() {
-    const int opened = Keys::Read(Prefs(), Keys::OpenedMission);
-    const int selected = Keys::Read(Prefs(), Keys::SelectedBaseMission);
+    const int opened = Keys::ReadOpenedMission(*this);
+    const int selected = Keys::ReadSelectedBaseMission(*this, Keys::BaseMissions, "the base missions");
     if (opened < BaseMissionHandler::LastMission) {
-        Keys::Add(Prefs(), Keys::OpenedMission, 1);
-        Keys::Add(Prefs(), Keys::SelectedBaseMission, 1);
+        Keys::Write(Prefs(), Keys::OpenedMission, opened + 1);
+        Keys::Write(Prefs(), Keys::SelectedBaseMission, selected + 1);
     } else if (selected < BaseMissionHandler::LastMission) {
-        Keys::Add(Prefs(), Keys::SelectedBaseMission, 1);
+        Keys::Write(Prefs(), Keys::SelectedBaseMission, selected + 1);
     }
     Scenes().LoadScene(Scenes().ActiveSceneName());
 }

@@ -23,7 +23,7 @@ void GunHanddle::Describe(engine::ClassBuilder<GunHanddle>& c) {
 
 WeaponKit::WeaponController& GunHanddle::Controller() const { return *engine::At(weapon, selectedtank, "weapon"); }
 
-void GunHanddle::Start() { selectedtank = Keys::Read(Prefs(), Keys::SelectedTank); }
+void GunHanddle::Start() { selectedtank = Keys::ReadIndex(*this, Keys::SelectedTank, weapon.size(), "weapon"); }
 
 void GunHanddle::Update() { BulletValule->text = std::to_string(Controller().Current().ammoCount); }
 

@@ -66,7 +66,7 @@ void TimeController::Starter() {
     limitLoaded = false;
     const bool baseMission = Scenes().ActiveSceneName() == kBaseMissionScene;
     if (!baseMission) {
-        lvlNo = Keys::Read(Prefs(), Keys::LevelNo);
+        lvlNo = Keys::ReadLevel(*this, timeToCompleteLevels.size());
         int limit = engine::At(timeToCompleteLevels, int64_t(lvlNo) - 1, "timeToCompleteLevels");
         timeToCompleteLevel = float(limit);
         FormatInto(limitText, limit);
@@ -75,7 +75,8 @@ void TimeController::Starter() {
     isTimeOver = false;
     isGamePaused = false;
     if (baseMission) {
-        float limit = engine::At(Given_Time, Keys::Read(Prefs(), Keys::SelectedBaseMission), "Given_Time");
+        const int mission = Keys::ReadSelectedBaseMission(*this, Given_Time.size(), "Given_Time");
+        float limit = engine::At(Given_Time, mission, "Given_Time");
         timeToCompleteLevel = limit;
         FormatInto(limitText, limit);
     }

@@ -44,8 +44,8 @@ inline constexpr IntKey GP_Tutorial{"GP_Tutorial"};
 // The flag last chosen or bought; written by the flag shop, never read back.
 inline constexpr IntKey SlctdFlag{"SlctdFlag"};
 // The flag last chosen (so owned and put on the flag material), which the flag shop puts back at
-// its start; a flag only bought is not worn until it is chosen. Missing until a flag is chosen.
-inline constexpr IntKey WornFlag{"WornFlag"};
+// its start; a flag only bought is not worn until it is chosen. Missing (-1) until a flag is chosen.
+inline constexpr IntKey WornFlag{"WornFlag", -1};
 inline constexpr IntKey BaseMission{"BaseMission"};
 inline constexpr IntKey OpenedMission{"OpenedMission"};
 inline constexpr IntKey SelectedBaseMission{"SelectedBaseMission"};
@@ -59,6 +59,9 @@ inline constexpr IntKey Pirate{"Pirate"};
 
 // A tank's chosen skin lives under the tank entry's configured SkinPrefs name; -1 is the default skin.
 inline constexpr int NoSkin = -1;
+constexpr IntKey SkinKey(std::string_view skinPrefs) { return {skinPrefs, NoSkin}; }
+// Base missions are numbered from 0: "OpenedMission" and "SelectedBaseMission" name one of these.
+inline constexpr int BaseMissions = 5;
 
 int Read(const store::PrefStore& prefs, IntKey key);
 float Read(const store::PrefStore& prefs, FloatKey key);
@@ -68,6 +71,22 @@ int Add(store::PrefStore& prefs, IntKey key, int delta);
 // A configured key (tank, skin or flag name): 0 when missing.
 int ReadOwned(const store::PrefStore& prefs, std::string_view name);
 int ReadSkin(const store::PrefStore& prefs, std::string_view skinPrefs);
+
+// Saved indexes, read against the lists they index and against each other. A value no writer leaves
+// (a store edited by hand, or kept from a build with longer lists) reads as the key's default and
+// prints one "[warning]" line per key for each scene that reads it, so nothing fails frame after
+// frame. Reading never writes.
+
+// An index into a list of `entries` entries, spelled `list` in the warning.
+int ReadIndex(const engine::Component& reader, IntKey key, size_t entries, std::string_view list);
+// "LevelNo": one of `levels` levels, numbered from 1, or 0 for none chosen yet.
+int ReadLevel(const engine::Component& reader, size_t levels);
+// "OpenedMission": past the last base mission every mission is open, as a "LevelOpen" past the last
+// level opens them all.
+int ReadOpenedMission(const engine::Component& reader);
+// "SelectedBaseMission", also an index into `list`: a mission past the highest opened one was never
+// offered by the panel, so it reads as the default too.
+int ReadSelectedBaseMission(const engine::Component& reader, size_t entries, std::string_view list);
 
 }  // namespace Keys
 

@@ -122,15 +122,19 @@ TEST_F(LevelSelectionTest, EachCampaignHasItsOwnBackgroundAndLoadingPicture) {
     }
 }
 
-// A stored mode with no background is a fault of that callback; the panel still works.
-TEST_F(LevelSelectionTest, AModeWithoutABackgroundIsAnErrorAndThePanelGoesOn) {
+// A stored mode with no background (a store edited by hand) reads as the desert, with one warning.
+TEST_F(LevelSelectionTest, AModeWithoutABackgroundReadsAsTheDesert) {
     run.Prefs().SetInt("Mode", 5);
     run.Start("Main_Menu");
     run.Tap("Canvas/MainPanel/PlayBtn");
     run.Frames(1);
     run.Tap("Canvas/ModePanel/NextBtn");
     run.Frames(1);
-    EXPECT_EQ(run.Errors(), std::vector<std::string>{"[error] LevelSelection.OnEnable: BGs has no entry 5 (it has 2)"});
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(run.Since(0, "[warning]"),
+              std::vector<std::string>{"[warning] saved \"Mode\" is 5, outside BGs (2 entries): read as 0"});
+    EXPECT_EQ(run.Get<engine::Image>("Canvas/Loading").sprite.Name(), "Loading_Desert");
+    EXPECT_EQ(run.Prefs().GetInt("Mode"), 5) << "reading never writes";
     EXPECT_TRUE(Pointer(1));
     run.Tap(kPanel + "/NextBtn");
     run.Wait(3);

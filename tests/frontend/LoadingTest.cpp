@@ -25,13 +25,16 @@ INSTANTIATE_TEST_SUITE_P(Modes, LoadingModeTest,
                          ::testing::Values(std::pair{0, "Loading_Desert"}, std::pair{1, "Loading_Snow"},
                                            std::pair{2, "Loading_Base"}));
 
-// A store edited by hand: the picture is a fault of that callback, the garage goes on.
-TEST(LoadingTest, AModeWithoutAPictureIsAnErrorOfThatCallbackOnly) {
+// A store edited by hand: a mode with no picture reads as the desert, with one warning.
+TEST(LoadingTest, AModeWithoutAPictureReadsAsTheDesert) {
     FrontRun run;
     run.Prefs().SetInt("Mode", 3);
     run.Start("TankSelection");
     run.At(kLoading).SetActive(true);
-    EXPECT_EQ(run.Errors(), std::vector<std::string>{"[error] Loading.OnEnable: LoadingBgs has no entry 3 (it has 3)"});
+    EXPECT_EQ(run.Errors(), std::vector<std::string>{});
+    EXPECT_EQ(run.Since(0, "[warning]"),
+              std::vector<std::string>{"[warning] saved \"Mode\" is 3, outside LoadingBgs (3 entries): read as 0"});
+    EXPECT_EQ(run.Get<engine::Image>(kLoading).sprite.Name(), "Loading_Desert");
     EXPECT_TRUE(run.At(kLoading).ActiveInHierarchy());
     run.Tap("Canvas/BackBtn");
     EXPECT_EQ(run.Scene(), "Main_Menu");

@@ -43,9 +43,11 @@ TEST_F(CutSceneTest, TheHelicopterShowsTheTheatreAndTheChosenTank) {
         int mode, tank;
         int heli, ground;  // -1: none shown
         bool sky;
+        int model;  // the tank model shown
     };
-    for (Case c : {Case{0, 0, 0, 0, false}, Case{1, 3, 1, 1, true}, Case{2, 4, -1, -1, false},
-                   Case{7, 2, -1, -1, false}, Case{0, 5, 0, 0, false}, Case{-1, -1, -1, -1, false}}) {
+    // A tank outside the list (a store edited by hand) reads as the first, as the mission's tank does.
+    for (Case c : {Case{0, 0, 0, 0, false, 0}, Case{1, 3, 1, 1, true, 3}, Case{2, 4, -1, -1, false, 4},
+                   Case{7, 2, -1, -1, false, 2}, Case{0, 5, 0, 0, false, 0}, Case{-1, -1, -1, -1, false, 0}}) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 1);
         r.Prefs().SetInt("Mode", c.mode);
@@ -60,10 +62,8 @@ TEST_F(CutSceneTest, TheHelicopterShowsTheTheatreAndTheChosenTank) {
         const engine::Node& tanks = r.At("CutScene/AllTanks");
         ASSERT_EQ(tanks.ChildCount(), 5u) << "one model per garage tank";
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(tanks.Child(size_t(i)).ActiveSelf(), i == c.tank) << what << " model " << i;
-        // "SelectedTank" 5 and -1 are the mission controller's fault to report, not the intro's.
-        for (const std::string& line : r.Since(0, "[error]"))
-            EXPECT_EQ(line.rfind("[error] GamePlayController", 0), 0u) << line;
+            EXPECT_EQ(tanks.Child(size_t(i)).ActiveSelf(), i == c.model) << what << " model " << i;
+        EXPECT_EQ(r.Since(0, "[error]"), std::vector<std::string>{}) << what;
     }
 }
 

@@ -95,6 +95,7 @@ TEST_F(EndCutSceneTest, TheNextLevelPlaysNoHintsAfterTheyWereCompleted) {
 
 TEST_F(EndCutSceneTest, BaseMissionOpensAtOnceWithoutTheCampaignsLevelList) {
     run.Prefs().SetInt("SelectedBaseMission", 3);
+    run.Prefs().SetInt("OpenedMission", 3);
     run.Boot("DeserScene 1");
     EXPECT_TRUE(GamePlayUIController::isTime);
     EXPECT_TRUE(run.Active("Canvas/Dashboard"));

@@ -7,6 +7,7 @@
 
 #include "helpers/CombatScene.h"
 #include "missions/Base.h"
+#include "platform/sdk/AdControls.h"
 #include "state/GlobalClass.h"
 
 namespace {
@@ -62,8 +63,13 @@ TEST_F(EnemyCounterTest, OnlyTheCountThatReachesTheTotalWins) {
         EXPECT_EQ(GlobalClass::Cur_Enemy, s.count);
         eng->Frames(180);
         EXPECT_EQ(Count(kWon) - before, s.winScheduled ? 1u : 0u) << "count " << s.count;
+        // The win's interstitial would hold every delayed call, and its pause the clock, past the
+        // next step's frames: a later win would then come too late to be seen.
+        adcontrols::Close();
         eng->clock.SetTimeScale(1);
     }
+    eng->Frames(600);
+    EXPECT_EQ(Count(kWon), 1u);
 }
 
 }  // namespace

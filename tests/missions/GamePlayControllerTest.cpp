@@ -239,27 +239,38 @@ TEST_F(GamePlayControllerTest, ScenesRunTheirFirstFrameWithoutFaults) {
     }
 }
 
-TEST_F(GamePlayControllerTest, BadSavedIndexesAreReportedAndTheGameGoesOn) {
+// A saved index outside its list (a store edited by hand, or kept from a build with longer lists)
+// reads as the key's default with one warning, and the mission plays: the first tank in play, a
+// level of the list counted and the clock running. Never an error, let alone one a frame.
+TEST_F(GamePlayControllerTest, BadSavedIndexesReadAsTheirDefaultsAndTheMissionPlays) {
     struct Case {
         const char* key;
         int value;
-        const char* error;
+        const char* warning;
     };
-    for (Case c : {Case{"SelectedTank", 5, "[error] GamePlayController.Awake: "},
-                   Case{"SelectedTank", -1, "[error] GamePlayController.Awake: "},
-                   Case{"LevelNo", 21, "[error] GamePlayController.Start: "},
-                   Case{"SelectedTank", INT_MIN, "[error] GamePlayController.Awake: "},
-                   Case{"LevelNo", -2, "[error] GamePlayController.Start: "},
-                   Case{"LevelNo", INT_MIN, "[error] GamePlayController.Start: "}}) {
+    const std::string tank = "outside All_Players (5 entries): read as 0";
+    const std::string level = "not one of the 20 levels: read as 0";
+    for (Case c : {Case{"SelectedTank", 5, tank.c_str()}, Case{"SelectedTank", -1, tank.c_str()},
+                   Case{"SelectedTank", 100000, tank.c_str()}, Case{"SelectedTank", INT_MIN, tank.c_str()},
+                   Case{"LevelNo", 21, level.c_str()}, Case{"LevelNo", -2, level.c_str()},
+                   Case{"LevelNo", INT_MIN, level.c_str()}}) {
+        const std::string what = std::string(c.key) + " " + std::to_string(c.value);
         GameRun r;
         r.Prefs().SetInt(c.key, c.value);
         if (std::string(c.key) != "LevelNo") r.Prefs().SetInt("LevelNo", 1);
         r.Boot("Mission");
-        r.Engine().Frames(3);
-        // The timer reports a level outside its table on its own.
-        Lines errors = r.Since(0, "[error] GamePlayController.");
-        ASSERT_EQ(errors.size(), 1u) << c.key << " " << c.value;
-        EXPECT_EQ(errors[0].rfind(c.error, 0), 0u) << errors[0];
+        r.Engine().Frames(120);
+        EXPECT_EQ(r.Since(0, "[error]"), Lines{}) << what;
+        EXPECT_EQ(r.Since(0, "[warning]"), Lines{"[warning] saved \"" + std::string(c.key) + "\" is " +
+                                                 std::to_string(c.value) + ", " + c.warning})
+            << what;
+        GamePlayController& gpc = r.Controller();
+        ASSERT_TRUE(gpc.Player) << what;
+        EXPECT_EQ(gpc.Player.Get(), gpc.All_Players[0].Tank.Get()) << what;
+        EXPECT_TRUE(gpc.Player->ActiveInHierarchy()) << what;
+        EXPECT_EQ(gpc.lvlNo, 1) << what;
+        EXPECT_EQ(GlobalClass::TotalEnemies, int(gpc.levelObjects->Child(0).ChildCount())) << what;
+        EXPECT_EQ(r.TimeScale(), 1.0f) << what;
     }
 }
 
@@ -487,8 +498,9 @@ TEST_F(GamePlayControllerTest, BaseMissionWinPaysByIndexAndOpensOnlyFromTheHighe
         int selected, opened, openedAfter, reward;
     };
     // The last mission (4) opens nothing further: there is no sixth.
+    // A mission past the highest opened one was never offered: it reads as mission 0, which is won.
     for (Case c :
-         {Case{2, 2, 3, 600}, Case{2, 3, 3, 600}, Case{0, 0, 1, 200}, Case{4, 4, 4, 1000}, Case{1, 0, 0, 400}}) {
+         {Case{2, 2, 3, 600}, Case{2, 3, 3, 600}, Case{0, 0, 1, 200}, Case{4, 4, 4, 1000}, Case{1, 0, 1, 200}}) {
         GameRun r;
         r.Prefs().SetInt("LevelNo", 2);  // not read in base missions
         r.Prefs().SetInt("LevelOpen", 0);

@@ -80,6 +80,7 @@ TEST_F(GamePlayUIControllerTest, LabelShowsTheLevelOrTheBaseMissionCountedFromOn
                    Case{"DeserScene 1", 3, "Mission_4"}}) {
         GameRun r;
         r.Prefs().SetInt(std::string(c.scene) == "Mission" ? "LevelNo" : "SelectedBaseMission", c.value);
+        r.Prefs().SetInt("OpenedMission", c.value);
         r.Boot(c.scene);
         EXPECT_EQ(r.At("Canvas/Dashboard/LevelText").GetComponent<engine::Text>()->text, c.label)
             << c.scene << " " << c.value;

@@ -40,6 +40,7 @@ class TimeControllerTest : public ::testing::Test {
     }
     void BootBase(int selected) {
         run.Prefs().SetInt("SelectedBaseMission", selected);
+        run.Prefs().SetInt("OpenedMission", selected);
         run.Prefs().SetInt("GP_Tutorial", 1);
         run.Boot("DeserScene 1");
         run.Tap("Canvas/Briefing/OkBtn");
@@ -173,6 +174,7 @@ TEST_F(TimeControllerTest, ResumedWhileTheExtraTimeOfferIsOpenTheLevelHoldsAtThe
 
 TEST_F(TimeControllerTest, BaseMissionLimitComesFromItsIndex) {
     run.Prefs().SetInt("SelectedBaseMission", 1);
+    run.Prefs().SetInt("OpenedMission", 1);
     run.Boot("DeserScene 1");
     run.Engine().Frames(60);
     const TimeController& timer = *TimeController::Instance;
@@ -208,16 +210,17 @@ TEST_F(TimeControllerTest, TheLevelRepairOfMissionLeavesTheTimerOnLevelOne) {
     EXPECT_EQ(TimerText(run), "89/90");
 }
 
-TEST_F(TimeControllerTest, ALevelOutsideTheTableIsReportedOnceAndTheClockStaysStill) {
-    // An earlier scene left the clock run out.
+// A level outside the table (a store edited by hand) reads as none chosen: the mission controller
+// starts level 1 over, so the timer runs level 1's limit, not the one an earlier scene left.
+TEST_F(TimeControllerTest, ALevelOutsideTheTableRunsLevelOnesLimit) {
     TimeController::timeToCompleteLevel = -1;
     TimeController::isTimeOver = false;
     run.Prefs().SetInt("LevelNo", 21);
     run.Boot("Mission");
-    run.Engine().Frames(120);
-    EXPECT_EQ(run.Since(0, "[error] TimeController"),
-              (Lines{"[error] TimeController.Start: timeToCompleteLevels has no entry 20 (it has 20)"}));
-    EXPECT_EQ(TimerText(run), "");
+    run.Engine().Frames(90);
+    EXPECT_EQ(run.Since(0, "[error]"), Lines{});
+    EXPECT_EQ(run.Prefs().GetInt("LevelNo"), 1);
+    EXPECT_EQ(TimerText(run), "88/90");
     EXPECT_FALSE(run.Active(kFail));
     EXPECT_EQ(run.Since(0, "[sdk] AdSdk rewarded#2 IsLoaded"), Lines{});
 }
@@ -268,6 +271,7 @@ TEST_F(TimeControllerSceneTest, BaseMissionLimitIsWrittenInShortestForm) {
         library = {};
         Scene("DeserScene 1", "[120, 90.5, 0.25]");
         prefs->SetInt("SelectedBaseMission", c.mission);
+        prefs->SetInt("OpenedMission", c.mission);
         GamePlayUIController::isTime = true;
         Boot("DeserScene 1");
         eng->Frame();

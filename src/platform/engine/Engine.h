@@ -147,6 +147,13 @@ class Engine {
     // Set while a full-screen ad shows: as on a device, the game under it is paused. The time scale
     // is left as it is; the scaled clock simply does not move.
     void SetCovered(bool value) { covered = value; }
+    // When the last of the pending delayed calls is due, on the scaled clock; the clock's time now
+    // when none is pending. A loading screen measures its progress by it.
+    double LastCallDue() const {
+        double last = clock.Time();
+        for (const DelayedCall& call : delayed) last = call.due > last ? call.due : last;
+        return last;
+    }
     bool IsCovered() const { return covered; }
 
     // Scene content: the active scene's roots, then the nodes that survive loads.

@@ -17,6 +17,8 @@ class SceneLoader {
     const std::string& ActiveSceneName() const { return activeName; }
     int ActiveSceneIndex() const { return activeIndex; }
     int SceneCount() const;
+    // Whether a load waits for the end of the frame.
+    bool LoadRequested() const { return requested.has_value(); }
 
    private:
     friend class Engine;

@@ -64,6 +64,7 @@ void Renderer::FindMaps(const engine::Node& node) {
 void Renderer::Draw(const engine::Engine& engine) {
     counts = {};
     ++frame;
+    currentEngine = &engine;
     ads.Collect(engine, adList);
     View view = MakeView(engine, BannerBottom(adList));
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -122,7 +123,7 @@ void Renderer::DrawUi(const engine::Engine& engine, const View& view) {
     Rect rect;
     // World-space canvases lie on the world, under every screen canvas.
     for (const auto& item : items)
-        if (item.canvas->worldSpace && ItemRect(item, view, rect, scale)) DrawItem(item, rect, scale);
+        if (item.canvas->worldSpace && ItemRect(item, view, rect, scale)) DrawItem(item, rect, scale, view);
     for (const auto* map : maps)
         if (!engine::RectOf(map->GetNode())) {
             const UiRect& r = kDefaultMapRect;
@@ -130,16 +131,17 @@ void Renderer::DrawUi(const engine::Engine& engine, const View& view) {
             DrawMap(engine, view, *map,
                     {r.left * s + view.screen.offsetX, r.top * s + view.screen.offsetY, r.Width() * s, r.Height() * s});
         }
+    DrawHud(engine, view);
     for (const auto& item : items) {
         if (item.canvas->worldSpace || !ItemRect(item, view, rect, scale)) continue;
-        DrawItem(item, rect, scale);
+        DrawItem(item, rect, scale, view);
         if (auto* map = Enabled<MiniMapKit::MapController>(*item.node)) DrawMap(engine, view, *map, rect);
     }
 }
 
-void Renderer::DrawItem(const engine::UiItem& item, const Rect& rect, float scale) {
+void Renderer::DrawItem(const engine::UiItem& item, const Rect& rect, float scale, const View& view) {
     const engine::Node& node = *item.node;
-    if (Enabled<engine::Image>(node)) DrawImage(item, rect);
+    if (Enabled<engine::Image>(node)) DrawImage(item, rect, scale, view);
     if (auto* raw = Enabled<engine::RawImage>(node)) {
         const engine::Texture* tex = raw->texture.asset;
         batch.Quad(rect, ToRgba(tex ? tex->color : Color{}, item.alpha), textures.Of(tex));
@@ -154,41 +156,6 @@ void Renderer::DrawItem(const engine::UiItem& item, const Rect& rect, float scal
 void Renderer::DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const Rect& rect, float scale) {
     LayOut(GlyphAtlas::Default(), link.text, kLinkFontSize, item.rect, engine::TextAnchor::MiddleCenter, layout);
     DrawGlyphs(rect.x - item.rect.left * scale, rect.y - item.rect.top * scale, scale, ToRgba(Color{}, item.alpha));
-}
-
-void Renderer::DrawImage(const engine::UiItem& item, const Rect& rect) {
-    const auto& image = *item.node->GetComponent<engine::Image>();
-    Color c = image.color;
-    const engine::Texture* tex = nullptr;
-    if (const engine::Sprite* sprite = image.sprite.asset) {
-        tex = sprite->texture;
-        if (sprite->color)
-            c = Times(c, *sprite->color);
-        else if (!tex)
-            c = Times(c, NamedColor(sprite->name));
-    }
-    if (tex) c = Times(c, tex->color);
-    // A button shows its state on its own image.
-    if (const auto* button = item.node->GetComponent<engine::Button>()) c = Times(c, button->Tint());
-    Rgba color = ToRgba(c, item.alpha);
-    float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
-    if (fill <= 0 || color.a == 0) return;
-    GLuint texture = textures.Of(tex);
-    switch (image.fillMethod) {
-        case engine::FillMethod::Horizontal:
-            batch.Quad({rect.x, rect.y, rect.w * fill, rect.h}, color, texture, {0, 0, fill, 1});
-            return;
-        case engine::FillMethod::Vertical:
-            batch.Quad({rect.x, rect.y + rect.h * (1 - fill), rect.w, rect.h * fill}, color, texture,
-                       {0, 1 - fill, 1, fill});
-            return;
-        case engine::FillMethod::Radial: break;
-    }
-    if (fill >= 1) {
-        batch.Quad(rect, color, texture);
-        return;
-    }
-    RadialFill(batch, rect, fill, color, texture);
 }
 
 void Renderer::DrawLabel(std::string_view label, int fontSize, const Color& color, float alpha, int alignment,

@@ -34,7 +34,9 @@
 
 namespace engine {
 class Engine;
+class Image;
 class LinkText;
+struct Sprite;
 }  // namespace engine
 
 namespace MiniMapKit {
@@ -52,6 +54,20 @@ inline constexpr engine::UiRect kDefaultMapRect{10, 110, 210, 310};
 inline constexpr float kMapRadius = 60;
 // What the output shows where nothing is drawn: the letterbox of a scene without a camera.
 inline constexpr Rgba kGround{46, 50, 42, 255};
+// The least opacity of the veil behind a dialog: no label of the screen under it reads through.
+inline constexpr float kDimAlpha = 0.92f;
+// The corners of buttons and small boxes, and of panels, in reference-screen pixels.
+inline constexpr float kCornerRadius = 14;
+inline constexpr float kPanelRadius = 22;
+
+// What a screen image is dressed as. Loading pictures and the sprites of icons are drawn as
+// pictures; buttons are raised and rounded; panels opaque, rounded and lifted by a shadow; the dark
+// veil that holds a dialog dims everything behind it; the on-screen stick is round; other sprites
+// without art of their own and labels' backings get round corners. Full-screen images, textures and
+// plain colours stay as they are.
+enum class Look { Plain, Rounded, Round, Button, Panel, Dim, Icon, Loading };
+Look LookOf(const engine::Node& node, const engine::Sprite* sprite, bool textured, bool fullScreen,
+            const engine::Color& color);
 
 // Where things land in the output, in its pixels (y down).
 struct View {
@@ -106,12 +122,25 @@ class Renderer {
     };
     const Counts& LastCounts() const { return counts; }
 
+    // Where the HUD's marks went in the last frame, in output pixels.
+    struct Hud {
+        std::optional<std::pair<float, float>> crosshair;
+        std::vector<std::pair<float, float>> arrows;  // each arrow's tip
+    };
+    const Hud& LastHud() const { return hud; }
+    // How far the loading screen's bar had filled in the last frame that showed it (0 to 1).
+    float LoadingProgress() const { return loading.progress; }
+
    private:
     View MakeView(const engine::Engine& engine, float bannerBottom);
     bool ItemRect(const engine::UiItem& item, const View& view, Rect& rect, float& scale) const;
     void DrawUi(const engine::Engine& engine, const View& view);
-    void DrawItem(const engine::UiItem& item, const Rect& rect, float scale);
-    void DrawImage(const engine::UiItem& item, const Rect& rect);
+    void DrawItem(const engine::UiItem& item, const Rect& rect, float scale, const View& view);
+    void DrawImage(const engine::UiItem& item, const Rect& rect, float scale, const View& view);
+    void PlainImage(const engine::Image& image, const Rect& rect, float fill, Rgba color, GLuint texture);
+    void DrawLoading(const engine::UiItem& item, const Rect& rect, float scale, int theatre);
+    // The gun's crosshair and the arrows to enemies off screen, over the world and under the canvases.
+    void DrawHud(const engine::Engine& engine, const View& view);
     void DrawLinkText(const engine::LinkText& link, const engine::UiItem& item, const Rect& rect, float scale);
     void DrawLabel(std::string_view text, int fontSize, const engine::Color& color, float alpha, int alignment,
                    const Rect& rect, float scale);
@@ -122,6 +151,13 @@ class Renderer {
     void DrawOverlays(const engine::Engine& engine, const View& view);
     void DrawAds(const View& view);
     void FindMaps(const engine::Node& node);
+
+    struct LoadingScreen {
+        const engine::Node* node = nullptr;
+        uint64_t frame = 0;
+        double start = 0, end = 0;
+        float progress = 0;
+    };
 
     OutputSize outputSize;
     std::ostream& err;
@@ -135,6 +171,9 @@ class Renderer {
     AdViews ads;
     std::vector<AdView> adList;
     uint64_t frame = 0;
+    const engine::Engine* currentEngine = nullptr;
+    LoadingScreen loading;
+    Hud hud;
     Counts counts;
     std::string frameErrors;
 };

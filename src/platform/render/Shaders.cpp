@@ -165,15 +165,21 @@ const char* const kUiVertex = R"(#version 300 es
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
-layout(location = 3) in float aGlyph;
+layout(location = 3) in float aFill;
+layout(location = 4) in vec2 aPoint;
+layout(location = 5) in vec4 aShape;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
-out float vGlyph;
+out float vFill;
+out vec2 vPoint;
+out vec4 vShape;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vGlyph = aGlyph;
+    vFill = aFill;
+    vPoint = aPoint;
+    vShape = aShape;
     gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
 }
 )";
@@ -181,15 +187,22 @@ void main() {
 // A glyph's distance field is 0.5 on its outline; the edge is smoothed over about a screen pixel
 // whatever the size, and a soft dark rim a couple of pixels wide lets light text read on light
 // ground (dark text, which needs none, gets less of it). Both textures are sampled, and the
-// derivative taken, outside any branch.
+// derivative taken, outside any branch. Shapes measure the signed distance from the fragment to the
+// rounded box's edge (negative inside) and cover half a pixel either side of it.
 const char* const kUiFragment = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec2 vUv;
 in vec4 vColor;
-in float vGlyph;
+in float vFill;
+in vec2 vPoint;
+in vec4 vShape;
 uniform sampler2D uTexture;
 uniform sampler2D uAtlas;
 out vec4 fragColor;
+float BoxDistance(vec2 p, vec2 half_, float r) {
+    vec2 q = abs(p) - half_ + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
 void main() {
     vec4 image = texture(uTexture, vUv) * vColor;
     float d = texture(uAtlas, vUv).r;
@@ -199,7 +212,13 @@ void main() {
     float rim = 0.65 * light * smoothstep(max(0.5 - 2.5 * w, 0.0), 0.5, d);
     float a = fill + (1.0 - fill) * rim;
     vec4 glyph = vec4(vColor.rgb * (fill / max(a, 0.001)), a * vColor.a);
-    fragColor = vGlyph > 0.5 ? glyph : image;
+    float edge = BoxDistance(vPoint, vShape.xy, vShape.z);
+    float box = clamp(0.5 - edge, 0.0, 1.0);
+    float shadow = 1.0 - smoothstep(-vShape.w * 0.5, vShape.w, edge);
+    float ring = box * clamp(vShape.w + 0.5 + edge, 0.0, 1.0);
+    vec4 cut = vec4(image.rgb, image.a * (vFill < 2.5 ? box : ring));
+    vec4 soft = vec4(vColor.rgb, vColor.a * shadow * shadow);
+    fragColor = vFill < 0.5 ? image : vFill < 1.5 ? glyph : vFill < 2.5 ? cut : vFill < 3.5 ? soft : cut;
 }
 )";
 

@@ -45,7 +45,11 @@ bool UiBatch::Init(GLuint whiteTexture, const GlyphAtlas& glyphs, std::string& w
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(UiVertex, color)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, glyph)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, fill)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, px)));
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(UiVertex, hw)));
     glBindVertexArray(0);
     return true;
 }
@@ -79,6 +83,44 @@ void UiBatch::Glyph(const Rect& r, const Rect& uv, Rgba color) {
     UiVertex a{r.x, r.y, uv.x, uv.y, color, 1}, b{r.x + r.w, r.y, uv.x + uv.w, uv.y, color, 1},
         c{r.x + r.w, r.y + r.h, uv.x + uv.w, uv.y + uv.h, color, 1}, d{r.x, r.y + r.h, uv.x, uv.y + uv.h, color, 1};
     vertices.insert(vertices.end(), {a, b, c, a, c, d});
+}
+
+namespace {
+
+// The four corners of a shape's quad, each knowing where it lies from the shape's centre.
+void ShapeQuad(UiBatch& batch, const Rect& quad, const Rect& shape, const Rect& uv, Rgba color, Fill fill, float radius,
+               float soft, GLuint texture) {
+    float cx = shape.x + shape.w / 2, cy = shape.y + shape.h / 2, hw = shape.w / 2, hh = shape.h / 2;
+    auto corner = [&](float x, float y) {
+        float u = uv.x + (shape.w > 0 ? (x - shape.x) / shape.w : 0) * uv.w;
+        float v = uv.y + (shape.h > 0 ? (y - shape.y) / shape.h : 0) * uv.h;
+        return UiVertex{x, y, u, v, color, float(fill), x - cx, y - cy, hw, hh, radius, soft};
+    };
+    UiVertex a = corner(quad.x, quad.y), b = corner(quad.x + quad.w, quad.y),
+             c = corner(quad.x + quad.w, quad.y + quad.h), d = corner(quad.x, quad.y + quad.h);
+    batch.Triangle(a, b, c, texture);
+    batch.Triangle(a, c, d, texture);
+}
+
+float ClampRadius(const Rect& r, float radius) { return std::fmax(0.0f, std::fmin(radius, std::fmin(r.w, r.h) / 2)); }
+
+}  // namespace
+
+void UiBatch::RoundBox(const Rect& r, float radius, Rgba color, GLuint tex, Rect uv) {
+    if (r.w <= 0 || r.h <= 0) return;
+    ShapeQuad(*this, r, r, uv, color, Fill::Box, ClampRadius(r, radius), 0, tex);
+}
+
+void UiBatch::RoundRing(const Rect& r, float radius, float w, Rgba color) {
+    if (r.w <= 0 || r.h <= 0 || w <= 0) return;
+    ShapeQuad(*this, r, r, {0, 0, 1, 1}, color, Fill::Ring, ClampRadius(r, radius), w, 0);
+}
+
+void UiBatch::Shadow(const Rect& r, float radius, float blur, Rgba color) {
+    if (r.w <= 0 || r.h <= 0) return;
+    blur = std::fmax(blur, 1.0f);
+    Rect quad{r.x - blur, r.y - blur, r.w + 2 * blur, r.h + 2 * blur};
+    ShapeQuad(*this, quad, r, {0, 0, 1, 1}, color, Fill::Shadow, ClampRadius(r, radius), blur, 0);
 }
 
 void UiBatch::Line(float x0, float y0, float x1, float y1, float w, Rgba color) {

@@ -208,7 +208,7 @@ TEST_F(PlayTest, AScreenshotShowsLevel1InPlay) {
     Rgb sky = PixelAt(p, 900, 100);
     EXPECT_TRUE(sky.b >= sky.r && sky.b > 150) << "the sky: " << sky;
     EXPECT_TRUE(Near(PixelAt(p, 900, 20), {246, 240, 214})) << "the banner: " << PixelAt(p, 900, 20);
-    EXPECT_TRUE(Near(PixelAt(p, 1130, 660), {82, 100, 140})) << "the fire button: " << PixelAt(p, 1130, 660);
+    EXPECT_TRUE(Near(PixelAt(p, 1185, 650), {82, 100, 140})) << "the round fire button: " << PixelAt(p, 1185, 650);
 
     RunResult headless = RunScript(kFixtureScenes, "screenshot " + file + "\n", dir.path / "data2");
     EXPECT_EQ(headless.out, "[scene] Mission\n[screenshot] " + file + " skipped: headless\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/GameClock.h"
 #include "tests/platform/engine/EngineFixture.h"
 
 namespace {
@@ -123,10 +124,30 @@ class SceneLoadShell : public engine::Component {
     engine::Ref<engine::Node> tip;
 };
 
+// Logs the time scale it finds at creation and at Start; sets its own in Start when told to.
+class SceneLoadClockReader : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<SceneLoadClockReader>& c) {
+        c.Configured("setTo", &SceneLoadClockReader::setTo);
+    }
+    float setTo = -1;
+
+   protected:
+    void Awake() override { Log("Awake at " + Scale()); }
+    void Start() override {
+        Log("Start at " + Scale());
+        if (setTo >= 0) Clock().SetTimeScale(setTo);
+    }
+
+   private:
+    std::string Scale() const { return std::to_string(int(std::lround(Clock().TimeScale() * 100))) + "%"; }
+};
+
 class SceneLoadTest : public enginetest::EngineFixture {
    protected:
     SceneLoadTest() {
         auto& types = engine::TypeRegistry::Global();
+        types.Register<SceneLoadClockReader>("SceneLoadClockReader");
         types.Register<SceneLoadHopper>("SceneLoadHopper");
         types.Register<SceneLoadChain>("SceneLoadChain");
         types.Register<SceneLoadPinger>("SceneLoadPinger");
@@ -158,6 +179,33 @@ TEST_F(SceneLoadTest, LoadTakesEffectAfterTheFrameAndALoadFromStartCompletesRigh
     EXPECT_EQ(eng->scenes.ActiveSceneName(), "C");
     eng->Frame();
     EXPECT_EQ(TakeLogs(), (Logs{"C.Update"}));
+}
+
+// The time scale is the game's pause switch: a load leaves it as it was, and only the new scene's own
+// code changes it.
+TEST_F(SceneLoadTest, ALoadLeavesTheTimeScaleForTheNewScenesCodeToSet) {
+    AddScene("A", R"({"nodes": [{"name": "A"}]})");
+    AddScene("B", R"({"nodes": [{"name": "B", "components": [{"type": "SceneLoadClockReader"}]}]})");
+    AddScene("C", R"({"nodes": [{"name": "C", "components": [{"type": "SceneLoadClockReader", "setTo": 0.5}]}]})");
+    Boot("A");
+    for (float scale : {0.0f, 0.25f, 3.0f}) {
+        const std::string shown = std::to_string(int(std::lround(scale * 100))) + "%";
+        for (const char* scene : {"B", "A", "B"}) {
+            eng->clock.SetTimeScale(scale);
+            TakeLogs();
+            eng->scenes.LoadScene(scene);
+            eng->Frame();
+            EXPECT_EQ(eng->scenes.ActiveSceneName(), scene);
+            if (std::string(scene) == "B") EXPECT_EQ(TakeLogs(), (Logs{"Awake at " + shown, "Start at " + shown}));
+            EXPECT_EQ(eng->clock.TimeScale(), scale) << scene << " loaded at " << shown;
+        }
+        eng->scenes.LoadScene("C");
+        eng->Frame();
+        EXPECT_EQ(TakeLogs(), (Logs{"Awake at " + shown, "Start at " + shown}));
+        EXPECT_EQ(eng->clock.TimeScale(), 0.5f) << "the scene's own Start set it";
+        eng->Frame();
+        EXPECT_EQ(eng->clock.TimeScale(), 0.5f);
+    }
 }
 
 TEST_F(SceneLoadTest, AtMostEightLoadsInARow) {

@@ -720,6 +720,25 @@ TEST(PrefStoreDamage, UnreadableFileIsMovedAsideWithItsCompanions) {
              std::fill(bytes.begin() + 4096, bytes.begin() + 8192, '\xA5');
              WriteFile(dir / "prefs.sqlite3", bytes);
          }},
+        // The table of tables on the first page: SQLite itself reports the file as corrupt when it reads
+        // the schema, before any check of ours runs.
+        {"garbled schema page",
+         [](const fs::path& dir) {
+             {
+                 auto prefs = OpenQuiet(dir);
+                 for (int i = 0; i < 20; ++i) prefs->SetInt("Key" + std::to_string(i), i);
+             }
+             std::size_t pageSize = 0;
+             {
+                 RawDb raw(dir / "prefs.sqlite3");
+                 pageSize = std::stoul(raw.Text("PRAGMA page_size"));
+             }
+             std::string bytes = ReadFile(dir / "prefs.sqlite3");
+             ASSERT_GE(bytes.size(), pageSize);
+             // The file header (the first 100 bytes) stays whole, so the file is still a database.
+             std::fill(bytes.begin() + 100, bytes.begin() + static_cast<std::ptrdiff_t>(pageSize), '\xA5');
+             WriteFile(dir / "prefs.sqlite3", bytes);
+         }},
         // Reading every value walks the table alone, so only a write would meet this damage.
         {"garbled key index",
          [](const fs::path& dir) {
