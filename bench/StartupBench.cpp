@@ -1,5 +1,6 @@
-// Start-up of a headless `steeldune run` that plays one frame, beside an empty C++ program: each
-// iteration spawns the program and waits for it, so the figures are wall time.
+// Whole runs of a headless `steeldune run`: start-up (one frame) beside an empty C++ program, and
+// level 20 played by the bot beside the same seconds of that level left alone. Each iteration
+// spawns the program and waits for it, so the figures are wall time.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -86,6 +87,26 @@ BENCHMARK(BM_StartupSteeldune)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_StartupEmptyProgram(benchmark::State& state) { TimeRuns(state, {STEELDUNE_EMPTY_PROGRAM}); }
 BENCHMARK(BM_StartupEmptyProgram)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The seconds of level 20 a run plays: the bot wins it well within them (the level-20 flow test).
+constexpr int kLevelSeconds = 535;
+
+void TimeLevel20(benchmark::State& state, const std::string& play) {
+    TempDir dir;
+    const fs::path script = dir.path / "level-20.script";
+    std::ofstream(script) << "pref set LevelNo 20\npref set LevelOpen 20\nload Mission\n"
+                          << play << ' ' << kLevelSeconds << '\n';
+    TimeRuns(state, {STEELDUNE_BINARY, "run", "--scenes", std::string(STEELDUNE_SOURCE_DIR) + "/scenes", "--data",
+                     (dir.path / "data").string(), "--script", script.string()});
+    // Seconds of play per second of wall time.
+    state.counters["x_real_time"] = benchmark::Counter(kLevelSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Level20ByBot(benchmark::State& state) { TimeLevel20(state, "autoplay"); }
+BENCHMARK(BM_Level20ByBot)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_Level20WithoutBot(benchmark::State& state) { TimeLevel20(state, "wait"); }
+BENCHMARK(BM_Level20WithoutBot)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

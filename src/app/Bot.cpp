@@ -20,6 +20,8 @@ void Bot::Step(Engine& engine) {
         lastPosition.reset();
         return;
     }
+    if (firstPerson.Step(engine)) return;
+    if (StepOnFoot(engine)) return;
     Sight s = Look(engine);
     if (!s.tank) {
         Apply(engine, {});

@@ -1,7 +1,7 @@
 #pragma once
 
 // The bot: plays a tank mission as a simple player would, for `autoplay SECONDS` in the runner and
-// F9 in the window. It acts only through a player's inputs (the "Vertical", "Horizontal" and
+// F9 in the window; in an on-foot shooting level it plays in first person (BotFirstPerson.h). It acts only through a player's inputs (the "Vertical", "Horizontal" and
 // "Mouse X" axes, and clicks at the centre of buttons on screen, hit-tested first so that it
 // presses only the button it means), and it reads the world only as a player's eyes would:
 //  - the field: nodes active in hierarchy, drawn by an enabled MeshRenderer (on the node or under
@@ -27,6 +27,9 @@
 // launcher whose label shows shots left; launcher 0 never runs out whatever its label reads; a
 // switch is a tap on that launcher's button ("[bot] switch PATH").
 //
+// On foot, in a scene with a ThirdPersonKit soldier, it walks instead (BotThirdPerson.cpp): it
+// touches a "TouchHint" once, walks onto the pick-ups it sees and then to the "Destination" it sees.
+//
 // When it acts: while the time scale is 1, or while a hint overlay is up, which it taps away
 // ("[bot] hint PATH"). At any other time (pause, end panels, offers) it lets go of the sticks and
 // waits; it never taps pause or resume, and it picks up again when the time scale is back to 1. It
@@ -49,10 +52,12 @@
 //    (the node itself or one under it): the bot taps that button. End panels, offers and the pause
 //    panel carry no such tag, so the bot waits at them.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/BotFirstPerson.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/ViewFrustum.h"
@@ -105,6 +110,8 @@ class Bot {
     };
 
     bool TapHint(engine::Engine& engine);
+    // On foot (BotThirdPerson.cpp): walks the soldier when the scene has one; false when it has none.
+    bool StepOnFoot(engine::Engine& engine);
     Sight Look(engine::Engine& engine);
     void TapDashboard(engine::Engine& engine, const Sight& s);
     void ChooseGoal(engine::Engine& engine, const Sight& s);
@@ -116,6 +123,11 @@ class Bot {
     engine::Node* AimTarget(const Sight& s) const;
     bool GivenUp(const engine::Node* node) const;
     void Apply(engine::Engine& engine, const Sticks& sticks);
+
+    // The on-foot shooting levels' play (BotFirstPerson.cpp).
+    FirstPersonBot firstPerson;
+    struct OnFoot;
+    std::shared_ptr<OnFoot> onFoot;
 
     Goal goal;
     std::vector<engine::Ref<engine::Node>> givenUp;

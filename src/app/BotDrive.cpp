@@ -77,7 +77,7 @@ float FrameSeconds(const Engine& engine) {
 float Reach(const Node& node, float none) {
     float reach = 0;
     for (const auto& c : node.Components()) {
-        auto* collider = dynamic_cast<const engine::Collider*>(c.get());
+        auto* collider = engine::ComponentAs<const engine::Collider>(c.get());
         if (!collider || !collider->IsActiveAndEnabled() || collider->isTrigger) continue;
         engine::Aabb b = engine::Bounds(collider->WorldShape());
         reach = std::max({reach, (b.max.x - b.min.x) / 2, (b.max.z - b.min.z) / 2});

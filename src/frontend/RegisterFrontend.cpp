@@ -5,6 +5,7 @@
 #include "frontend/LevelSelection.h"
 #include "frontend/Loading.h"
 #include "frontend/ModeSelection.h"
+#include "frontend/OnFootMode.h"
 #include "frontend/ScreenHandler.h"
 #include "frontend/TankSelection.h"
 #include "frontend/UserConsentManager.h"
@@ -16,6 +17,7 @@ void RegisterFrontend(engine::TypeRegistry& registry) {
     registry.Register<UserConsentManager>("UserConsentManager");
     registry.Register<Loading>("Loading");
     registry.Register<mainmenu>("mainmenu");
+    registry.Register<OnFootMode>("OnFootMode");
     registry.Register<BG_Sound>("BG_Sound");
     registry.Register<ScreenHandler>("ScreenHandler");
     registry.Register<HrefManager>("HrefManager");

@@ -132,7 +132,12 @@ void ShootingHandler::SetTotalEnemies() {
     GlobalClass::TotalEnemies = int(level.ChildCount());
 }
 
-void ShootingHandler::Win() { CallToWin(); }
+// The level is decided: its timer stops, or the time-out would come over the win panel later and
+// offer extra time or fail a mission already won.
+void ShootingHandler::Win() {
+    if (TimeControllerObj) TimeControllerObj->SetActive(false);
+    CallToWin();
+}
 
 void ShootingHandler::CallToWin() { StartSequence("CallToWin", WinAfterDelay()); }
 

@@ -49,6 +49,9 @@ inline constexpr IntKey WornFlag{"WornFlag", -1};
 inline constexpr IntKey BaseMission{"BaseMission"};
 inline constexpr IntKey OpenedMission{"OpenedMission"};
 inline constexpr IntKey SelectedBaseMission{"SelectedBaseMission"};
+// 1 when "Mission" opens the on-foot shooting level instead of the tank campaign; written 1 by the
+// mode panel's On Foot button and 0 by its other mode buttons, read by OnFootSwitch in "Mission".
+inline constexpr IntKey OnFoot{"OnFoot"};
 // 1 on, 2 off, 0 never set.
 inline constexpr IntKey GameMusic{"GameMusic"};
 inline constexpr FloatKey Volume{"Volume", 1.0f};

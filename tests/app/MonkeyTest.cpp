@@ -20,7 +20,7 @@ const std::filesystem::path kScenes = std::filesystem::path(STEELDUNE_SOURCE_DIR
 struct SoakCase {
     const char* scene;
     uint64_t seed;
-    bool hasButtons = true;  // the on-foot scenes show no screen yet: nothing there to press
+    bool hasButtons = true;
 };
 
 void PrintTo(const SoakCase& c, std::ostream* os) { *os << c.scene << " seed " << c.seed; }
@@ -50,8 +50,8 @@ TEST_P(MonkeySoakTest, RandomPlayRaisesNoErrorAndNeverStrandsThePlayer) {
 INSTANTIATE_TEST_SUITE_P(Scenes, MonkeySoakTest,
                          ::testing::Values(SoakCase{"Consent", 1}, SoakCase{"Main_Menu", 2},
                                            SoakCase{"TankSelection", 3}, SoakCase{"Mission", 4},
-                                           SoakCase{"DeserScene 1", 5}, SoakCase{"Tutorial", 6, false},
-                                           SoakCase{"ThirdPersonScene", 7, false}, SoakCase{"DeserScene", 8, false},
+                                           SoakCase{"DeserScene 1", 5}, SoakCase{"Tutorial", 6},
+                                           SoakCase{"ThirdPersonScene", 7}, SoakCase{"DeserScene", 8},
                                            SoakCase{"AdTest", 9}),
                          [](const auto& info) {
                              std::string name = info.param.scene;

@@ -13,7 +13,11 @@
 #include "helpers/GameRun.h"
 #include "missions/PlayerController.h"
 #include "missions/TimeController.h"
+#include "onfoot/ShootingHandler.h"
+#include "onfoot/ThirdPersonManager.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/kits/FirstPersonKit.h"
+#include "state/GlobalClass.h"
 
 namespace {
 
@@ -93,5 +97,108 @@ std::vector<Play> EveryPlay() {
 
 INSTANTIATE_TEST_SUITE_P(Content, BotPlaythroughTest, ::testing::ValuesIn(EveryPlay()),
                          [](const ::testing::TestParamInfo<Play>& info) { return Name(info.param); });
+
+// Every on-foot shooting level of "Mission", from a new player's store with only the key that opens
+// it and the level's number, is won by the bot inside the level's time, with the soldier alive.
+class ShootingPlaythroughTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(ShootingPlaythroughTest, TheBotWinsInsideTheTimeLimit) {
+    const int level = GetParam();
+    GameRun run;
+    run.Prefs().SetInt("OnFoot", 1);
+    run.Prefs().SetInt("LevelNo", level);
+    run.Boot("Mission");
+    engine::Engine& eng = run.Engine();
+    ASSERT_TRUE(ShootingHandler::Instance);
+    ShootingHandler& handler = *ShootingHandler::Instance;
+    const FirstPersonKit::Player& soldier = *FirstPersonKit::Player::Current;
+    // The timer wakes with the level; until then its built-in limits are read off a fresh one.
+    const float limit = float(TimeController().timeToCompleteLevels.at(size_t(level - 1)));
+    const int fps = 60, most = int((limit + 10) * float(fps));
+    app::Bot bot;
+    int frame = 0;
+    while (frame < most && !handler.WinPanel->ActiveSelf() && !handler.FailPanel->ActiveSelf()) {
+        bot.Step(eng);
+        eng.Frame();
+        ++frame;
+    }
+    bot.Release(eng);
+    std::cout << "Shooting level " << level << ": won " << handler.WinPanel->ActiveSelf() << " after " << frame
+              << " frames, " << soldier.hitPoints << " hit points left\n";
+    ASSERT_TRUE(handler.WinPanel->ActiveSelf()) << "level " << level << " not won after " << frame << " frames";
+    EXPECT_FALSE(handler.FailPanel->ActiveSelf());
+    EXPECT_LT(frame, int(limit * float(fps))) << "won after the time ran out";
+    EXPECT_FALSE(TimeController::isTimeOver);
+    EXPECT_GT(soldier.hitPoints, 0);
+    EXPECT_EQ(GlobalClass::EnemiesKilled, GlobalClass::TotalEnemies);
+    EXPECT_EQ(GlobalClass::TotalEnemies, int(handler.LevelObj->Child(size_t(level - 1)).ChildCount()));
+    EXPECT_EQ(run.Since(0, "[error]"), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Content, ShootingPlaythroughTest, ::testing::Range(1, 21),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
+
+// The on-foot chain, from a new player's store: the bot walks each scene to the next one, picks up
+// every supply crate on the way, and gets there by reaching its destination inside the scene's time.
+struct OnFootPlay {
+    const char* scene;
+    const char* next;
+};
+
+class BotOnFootPlaythroughTest : public ::testing::TestWithParam<OnFootPlay> {};
+
+TEST_P(BotOnFootPlaythroughTest, TheBotWalksToTheNextSceneInsideTheTime) {
+    const OnFootPlay play = GetParam();
+    GameRun run;
+    run.Boot(play.scene);
+    engine::Engine& eng = run.Engine();
+    int pickups = 0;
+    ThirdPersonManager* manager = nullptr;
+    auto visit = [&](auto& self, engine::Node& n) -> void {
+        pickups += n.Tag() == "Pickup";
+        if (auto* m = n.GetComponent<ThirdPersonManager>()) manager = m;
+        for (const auto& child : n.Children()) self(self, *child);
+    };
+    for (const auto& root : eng.Roots()) visit(visit, *root);
+    ASSERT_NE(manager, nullptr);
+    const float limit = manager->Given_Time;
+    engine::Ref<ThirdPersonManager> watched = manager;
+
+    app::Bot bot;
+    const size_t mark = run.Mark();
+    float left = limit;
+    bool started = false, reached = false;
+    for (int frame = 0; frame < 120 * 60 && eng.scenes.ActiveSceneName() == play.scene; ++frame) {
+        if (const ThirdPersonManager* m = watched.Get()) {
+            left = m->Given_Time;
+            started = m->IsStart;
+            reached = m->IsReached;
+        }
+        bot.Step(eng);
+        eng.Frame();
+    }
+    bot.Release(eng);
+    std::vector<std::string> botLines = run.Since(mark, "[bot] ");
+    std::string goals;
+    for (const auto& l : botLines) goals += "\n  " + l;
+
+    ASSERT_EQ(eng.scenes.ActiveSceneName(), play.next) << play.scene << ": the bot's goals:" << goals;
+    EXPECT_TRUE(started) << "the timed phase was started on the way";
+    EXPECT_TRUE(reached) << "the destination was reached, not the time used up";
+    EXPECT_GT(left, 0) << "inside the time: " << limit - left << " s of " << limit;
+    EXPECT_EQ(run.Since(mark, "[audio] Pickup").size(), size_t(pickups)) << "every crate picked up";
+    EXPECT_EQ(run.Since(0, "[error]"), std::vector<std::string>{});
+    std::cout << play.scene << ": " << limit - left << " s of " << limit << "\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(OnFoot, BotOnFootPlaythroughTest,
+                         ::testing::Values(OnFootPlay{"Tutorial", "ThirdPersonScene"},
+                                           OnFootPlay{"ThirdPersonScene", "DeserScene"},
+                                           OnFootPlay{"DeserScene", "Main_Menu"}),
+                         [](const ::testing::TestParamInfo<OnFootPlay>& info) {
+                             return std::string(info.param.scene);
+                         });
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(GamePlayControllerTest, SetLevelForcesTheSavedLevelBeforeItIsLogged) {
     std::filesystem::copy(STEELDUNE_SOURCE_DIR "/scenes", dir.path, std::filesystem::copy_options::recursive);
     std::ifstream in(dir.path / "Mission.json");
     engine::json mission = engine::json::parse(in);
-    engine::json& gpc = mission["nodes"][0]["components"][0];
+    engine::json& gpc = mission["nodes"][1]["components"][0];  // after the switch to the on-foot level
     ASSERT_EQ(gpc["type"], "GamePlayController");
     gpc["SetLevel"] = true;
     gpc["setLevelnbr"] = 12;

@@ -191,7 +191,8 @@ TEST_F(TimeControllerTest, TheLevelRepairOfMissionLeavesTheTimerOnLevelOne) {
     const engine::SceneDesc& mission = GameRun::Library().At(GameRun::Library().IndexOf("Mission"));
     std::vector<std::string> order;
     for (const auto& root : mission.roots)
-        for (const auto& c : root.components) order.push_back(c.cls->name);
+        for (const auto& c : root.components)
+            if (c.cls->name != "OnFootSwitch") order.push_back(c.cls->name);  // it picks the content, first
     ASSERT_GE(order.size(), 3u);
     EXPECT_EQ(Lines(order.begin(), order.begin() + 3),
               (Lines{"GamePlayController", "ShootingHandler", "TimeController"}));

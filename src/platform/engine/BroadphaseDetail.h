@@ -48,6 +48,21 @@ void Confirm(const E& p, const E& q, const std::vector<Shape>& shapes, std::vect
     out.emplace_back(std::min(p.id, q.id), std::max(p.id, q.id));
 }
 
+// The first of the sorted entries [begin, end) whose lo on axis A is not below from, as
+// std::partition_point finds it, by a search whose steps are selects rather than guesses: at a
+// strip's few dozen entries a mispredicted branch costs more than the comparison.
+template <int A, typename E>
+const E* FirstNotBelow(const E* begin, const E* end, float from) {
+    size_t n = size_t(end - begin);
+    if (n == 0) return begin;
+    while (n > 1) {
+        const size_t half = n / 2;
+        begin = begin[half - 1].lo[A] < from ? begin + half : begin;
+        n -= half;
+    }
+    return begin + (begin->lo[A] < from);
+}
+
 template <typename E>
 bool InBox(const E& q, const Aabb& box) {
     return q.lo[0] <= box.max.x && box.min.x <= q.hi[0] && q.lo[1] <= box.max.y && box.min.y <= q.hi[1] &&

@@ -24,7 +24,7 @@ void Broadphase::QueryStrips(const Aabb& box, uint32_t skip, std::vector<ProxyId
         if (run->highS < lo[S] || run->lowS > hi[S]) continue;
         const float from = ReachBelow(lo[A], run->maxExtent);
         const Entry* end = e + run->end;
-        const Entry* q = std::partition_point(e + run->begin, end, [from](const Entry& x) { return x.lo[A] < from; });
+        const Entry* q = FirstNotBelow<A>(e + run->begin, end, from);
         for (; q != end && q->lo[A] <= hi[A]; ++q) visit(*q);
     }
     for (size_t i = largeBegin; i < entries.size(); ++i) visit(e[i]);

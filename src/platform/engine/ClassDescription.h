@@ -5,6 +5,7 @@
 // through a ClassBuilder.
 
 #include <any>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,16 @@ class ClassInfo {
     std::string name;
     std::type_index type = typeid(void);
     std::function<std::unique_ptr<Component>()> create;
+    // It has an Update or LateUpdate of its own, so its components join the frame's passes.
+    bool frameHooks = true;
+    // What ComponentAs learnt of this class: whether it is each type asked about. Fixed room, so
+    // a first question in the middle of play allocates nothing; past it the cast goes unremembered.
+    struct Kind {
+        const std::type_info* type = nullptr;
+        bool is = false;
+    };
+    mutable std::array<Kind, 12> kinds{};
+    mutable size_t kindCount = 0;
     std::vector<FieldInfo> fields;
     std::vector<FieldInfo> statics;
     std::vector<OpInfo> ops;

@@ -12,6 +12,18 @@ std::string_view Component::TypeNameOf(const ClassInfo* info) {
     return info ? std::string_view(info->name) : "Component";
 }
 
+int Component::KnownKind(const std::type_info& type) const {
+    if (!classInfo) return -1;
+    for (size_t i = 0; i < classInfo->kindCount; ++i)
+        if (classInfo->kinds[i].type == &type) return classInfo->kinds[i].is ? 1 : 0;
+    return -1;
+}
+
+void Component::RememberKind(const std::type_info& type, bool is) const {
+    if (!classInfo || classInfo->kindCount == classInfo->kinds.size()) return;
+    classInfo->kinds[classInfo->kindCount++] = {&type, is};
+}
+
 bool Component::IsActiveAndEnabled() const { return enabled && awake && !dead && node->ActiveInHierarchy(); }
 
 void Component::SetEnabled(bool value) {

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/engine/Object.h"
 #include "platform/engine/Sequence.h"
@@ -36,6 +38,9 @@ class Component : public Object {
     const ClassInfo& Class() const { return *classInfo; }
     std::string_view TypeName() const { return TypeNameOf(classInfo); }
     static std::string_view TypeNameOf(const ClassInfo* info);
+    // Whether this component is a `type`, as its class answered before: 1 yes, 0 no, -1 not asked yet.
+    int KnownKind(const std::type_info& type) const;
+    void RememberKind(const std::type_info& type, bool is) const;
 
     bool IsEnabled() const { return enabled; }
     void SetEnabled(bool value);
@@ -103,8 +108,37 @@ class Component : public Object {
     bool wantsPhysics = false;
     bool wantsInput = false;
     bool onEnableRan = false;  // OnEnable ran and no OnDisable since
-    int updateIndex = -1;
+    int updateIndex = -1;      // its place in the Update list, or one of the two marks below
+    static constexpr int kNotJoined = -1;
+    static constexpr int kJoinedWithoutFrameHooks = -2;
     uint32_t loadOrder = UINT32_MAX;  // place in the file, during its scene's load only
 };
+
+// dynamic_cast<T*>(c), with each class's answer kept on its class: the library's cast compares
+// type names one base at a time, and the engine and the bot ask the same few questions every frame.
+template <class T>
+T* ComponentAs(Component* c) {
+    using Plain = std::remove_const_t<T>;
+    if constexpr (std::is_same_v<Plain, Component>) {
+        return c;
+    } else if constexpr (std::is_base_of_v<Component, Plain>) {
+        if (!c) return nullptr;
+        switch (c->KnownKind(typeid(Plain))) {
+            case 1: return static_cast<T*>(c);
+            case 0: return nullptr;
+            default: break;
+        }
+        T* t = dynamic_cast<T*>(c);
+        c->RememberKind(typeid(Plain), t != nullptr);
+        return t;
+    } else {
+        return dynamic_cast<T*>(c);
+    }
+}
+template <class T>
+T* ComponentAs(const Component* c) {
+    static_assert(std::is_const_v<T>, "a const component casts to a const type");
+    return ComponentAs<T>(const_cast<Component*>(c));
+}
 
 }  // namespace engine

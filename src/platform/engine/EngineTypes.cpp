@@ -156,7 +156,7 @@ Material& MeshRenderer::OwnMaterial() {
 
 void SetRenderersEnabled(Node& node, bool enabled) {
     for (const auto& c : node.Components())
-        if (auto* r = dynamic_cast<MeshRenderer*>(c.get()); r && r->IsAlive()) r->SetEnabled(enabled);
+        if (auto* r = ComponentAs<MeshRenderer>(c.get()); r && r->IsAlive()) r->SetEnabled(enabled);
     for (const auto& child : node.Children()) SetRenderersEnabled(*child, enabled);
 }
 

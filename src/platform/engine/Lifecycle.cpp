@@ -95,18 +95,25 @@ void Engine::RunStarts() {
 }
 
 void Engine::JoinUpdates(Component& c) {
-    if (c.updateIndex >= 0) return;
-    c.updateIndex = int(updates.size());
-    updates.push_back(&c);
+    if (c.updateIndex != Component::kNotJoined) return;
+    if (c.classInfo && !c.classInfo->frameHooks) {
+        // Nothing for the Update and LateUpdate passes to call.
+        c.updateIndex = Component::kJoinedWithoutFrameHooks;
+    } else {
+        c.updateIndex = int(updates.size());
+        updates.push_back(&c);
+    }
     if (c.wantsPhysics) movers.push_back(&c);
     if (c.wantsInput) inputReaders.push_back(&c);
 }
 
 void Engine::LeaveUpdates(Component& c) {
-    if (c.updateIndex < 0) return;
-    updates[size_t(c.updateIndex)] = nullptr;
-    c.updateIndex = -1;
-    updatesHaveHoles = true;
+    if (c.updateIndex == Component::kNotJoined) return;
+    if (c.updateIndex >= 0) {
+        updates[size_t(c.updateIndex)] = nullptr;
+        updatesHaveHoles = true;
+    }
+    c.updateIndex = Component::kNotJoined;
     if (c.wantsPhysics) std::replace(movers.begin(), movers.end(), &c, static_cast<Component*>(nullptr));
     if (c.wantsInput) std::replace(inputReaders.begin(), inputReaders.end(), &c, static_cast<Component*>(nullptr));
 }

@@ -71,8 +71,11 @@ Component& Node::AddComponent(std::unique_ptr<Component> component, std::type_in
 
 void Node::MarkSubtreeDirty() {
     worldDirty = true;
+    if (descendantsDirty) return;
+    // A dirty child's own subtree is dirty already.
     for (const auto& c : children)
         if (!c->worldDirty) c->MarkSubtreeDirty();
+    descendantsDirty = true;
 }
 
 void Node::UpdateWorld() const {
@@ -89,6 +92,7 @@ void Node::UpdateWorld() const {
         worldScale = Scale(ps, localScale);
     }
     worldDirty = false;
+    if (parent) parent->descendantsDirty = false;
 }
 
 void Node::SetWorldPosition(Vec3 p) {

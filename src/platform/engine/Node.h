@@ -43,7 +43,7 @@ class Node : public Object {
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead) return t;
+            if (auto* t = ComponentAs<T>(c.get()); t && !c->dead) return t;
         return nullptr;
     }
     // The component a scene must have put here; a missing one is a fault of the scene, reported
@@ -141,6 +141,9 @@ class Node : public Object {
     Quat localRotation{};
     Vec3 localScale{1, 1, 1};
     mutable bool worldDirty = true;
+    // Every node under this one is dirty, so marking the subtree need not visit them; a child that
+    // makes its world transform again clears it.
+    mutable bool descendantsDirty = false;
     mutable Vec3 worldPosition{};
     mutable Quat worldRotation{};
     mutable Vec3 worldScale{1, 1, 1};

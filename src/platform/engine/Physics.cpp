@@ -14,6 +14,9 @@ struct Physics::Impl {
     Broadphase broadphase;
     std::vector<Ref<Collider>> byProxy;
     std::vector<uint32_t> nodeOf;  // per proxy, its node's slot: the same while the collider is registered
+    // The registered colliders of a node, as a list through their proxies: the first per node slot,
+    // the next per proxy. So asking about a node's own colliders walks only those.
+    std::vector<uint32_t> firstOfNode, nextOfNode;
     std::vector<Collider*> live;
     // Overlapping collider pairs that may hold a contact, sorted.
     std::vector<ProxyPair> previous, current, entered, exited, merged, joined;
@@ -106,7 +109,12 @@ void Physics::Add(Collider& c) {
         impl->nodeOf.resize(id + 1);
     }
     impl->byProxy[id] = &c;
-    impl->nodeOf[id] = c.GetNode().SlotIndex();
+    const uint32_t slot = c.GetNode().SlotIndex();
+    impl->nodeOf[id] = slot;
+    if (impl->nextOfNode.size() <= id) impl->nextOfNode.resize(id + 1);
+    if (impl->firstOfNode.size() <= slot) impl->firstOfNode.resize(slot + 1, UINT32_MAX);
+    impl->nextOfNode[id] = impl->firstOfNode[slot];
+    impl->firstOfNode[slot] = id;
     impl->live.push_back(&c);
     // Room for a contact per collider, so a burst of contacts rarely finds the list full.
     if (impl->nodeContacts.capacity() < impl->live.size()) impl->nodeContacts.reserve(impl->live.size() * 2);
@@ -118,6 +126,11 @@ void Physics::Remove(Collider& c) {
     impl->broadphase.Remove(id);
     impl->byProxy[id] = nullptr;
     c.proxy = UINT32_MAX;
+    for (uint32_t* link = &impl->firstOfNode[impl->nodeOf[id]]; *link != UINT32_MAX; link = &impl->nextOfNode[*link])
+        if (*link == id) {
+            *link = impl->nextOfNode[id];
+            break;
+        }
     // Its contacts end here, without an exit; its node's go on through its other colliders.
     std::erase_if(impl->previous, [&](const ProxyPair& p) {
         if (p.first != id && p.second != id) return false;
@@ -142,7 +155,11 @@ void Physics::Reserve(size_t colliders) {
         m.broadphase.Reserve(room);
         m.byProxy.reserve(room);
         m.nodeOf.reserve(room);
+        m.nextOfNode.reserve(room);
     }
+    // A node's slot never lies beyond the slot table, so a list as long as its room grows only when it does.
+    if (m.firstOfNode.capacity() < detail::Slots().slots.capacity())
+        m.firstOfNode.reserve(detail::Slots().slots.capacity());
     MakeRoom(m.live, colliders);
     const size_t live = m.live.size() + colliders;
     if (m.nodeContacts.capacity() < live) m.nodeContacts.reserve(live * 2);
@@ -321,9 +338,11 @@ bool Physics::WouldSink(const Node& node, Vec3 motion) {
     constexpr float kDrift = 1;
     // Rounding of a step along a face must not read as sinking into it.
     constexpr float kTolerance = 1e-5f;
-    for (const auto& component : node.Components()) {
-        const auto* body = dynamic_cast<const Collider*>(component.get());
-        if (!body || body->isTrigger || body->proxy == UINT32_MAX) continue;
+    const uint32_t slot = node.SlotIndex();
+    if (slot >= m.firstOfNode.size()) return false;
+    for (uint32_t own = m.firstOfNode[slot]; own != UINT32_MAX; own = m.nextOfNode[own]) {
+        const Collider* body = m.byProxy[own].Get();
+        if (!body || body->isTrigger || &body->GetNode() != &node) continue;
         const Shape now = body->WorldShape();
         Shape next = now;
         next.center += motion;

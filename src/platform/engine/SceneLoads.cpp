@@ -116,7 +116,7 @@ void Engine::MakeRoomFor(const std::vector<Node*>& built) {
         for (const auto& c : n.components) {
             moving += c->wantsPhysics ? 1 : 0;
             reading += c->wantsInput ? 1 : 0;
-            colliders += dynamic_cast<const Collider*>(c.get()) ? 1 : 0;
+            colliders += ComponentAs<const Collider>(c.get()) ? 1 : 0;
         }
         for (const auto& child : n.children) self(self, *child);
     };

@@ -8,12 +8,36 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
 #include "platform/engine/ClassDescription.h"
 
 namespace engine {
+
+namespace detail {
+// Whether T has an Update or LateUpdate of its own (or of a base below Component): the engine calls
+// only those classes every frame. An override it cannot see (a private one) counts as one.
+template <class T>
+struct FrameHookProbe : T {
+    static constexpr bool Has() {
+        if constexpr (
+            requires { &FrameHookProbe::Update; } && requires { &FrameHookProbe::LateUpdate; })
+            return !std::is_same_v<decltype(&FrameHookProbe::Update), void (Component::*)()> ||
+                   !std::is_same_v<decltype(&FrameHookProbe::LateUpdate), void (Component::*)()>;
+        else
+            return true;
+    }
+};
+template <class T>
+constexpr bool HasFrameHooks() {
+    if constexpr (std::is_final_v<T>)
+        return true;
+    else
+        return FrameHookProbe<T>::Has();
+}
+}  // namespace detail
 
 class TypeRegistry {
    public:
@@ -52,6 +76,7 @@ ClassInfo& TypeRegistry::Register(std::string name) {
     auto info = std::make_unique<ClassInfo>();
     info->name = std::move(name);
     info->type = typeid(T);
+    info->frameHooks = detail::HasFrameHooks<T>();
     if constexpr (!std::is_abstract_v<T>) info->create = [] { return std::unique_ptr<Component>(new T()); };
     ClassInfo& ref = *info;
     Add(std::move(info), [](ClassInfo& c) {

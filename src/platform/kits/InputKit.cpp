@@ -20,6 +20,11 @@ float PastDeadZone(float v, float deadZone) {
 
 }  // namespace
 
+bool FirstTouchBegan(const engine::Input& input) {
+    const auto& touches = input.Touches();
+    return !touches.empty() && touches.front().phase == engine::TouchPhase::Began;
+}
+
 void VirtualStick::Describe(engine::ClassBuilder<VirtualStick>& c) {
     c.Configured("horizontalAxis", &VirtualStick::horizontalAxis)
         .Configured("verticalAxis", &VirtualStick::verticalAxis)
@@ -116,6 +121,50 @@ void VirtualStick::PlaceKnob(float dx, float dy) {
     auto* layout = k ? k->GetComponent<engine::RectLayout>() : nullptr;
     if (!layout) return;
     layout->offsets = {knobRest.left + dx, knobRest.top + dy, knobRest.right + dx, knobRest.bottom + dy};
+}
+
+void TouchLook::Describe(engine::ClassBuilder<TouchLook>& c) {
+    c.Configured("horizontalAxis", &TouchLook::horizontalAxis)
+        .Configured("verticalAxis", &TouchLook::verticalAxis)
+        .Configured("sensitivity", &TouchLook::sensitivity)
+        .Field("touchId", &TouchLook::touchId);
+}
+
+bool TouchLook::Looks(const engine::Engine& engine, float x, float y) {
+    return x >= engine::kReferenceScreen.width / 2 && !engine.ui.HitTest(engine, x, y);
+}
+
+void TouchLook::InputStep() {
+    const auto& touches = GetInput().Touches();
+    if (touchId >= 0) {
+        auto own =
+            std::find_if(touches.begin(), touches.end(), [&](const engine::Touch& t) { return t.id == touchId; });
+        if (own != touches.end() && own->phase != engine::TouchPhase::Ended) {
+            GetInput().SetAxisNow(horizontalAxis, (own->x - lastX) * sensitivity);
+            GetInput().SetAxisNow(verticalAxis, -(own->y - lastY) * sensitivity);
+            lastX = own->x;
+            lastY = own->y;
+            return;
+        }
+        Release();
+    }
+    for (const engine::Touch& t : touches)
+        if (t.phase == engine::TouchPhase::Began && Looks(GetEngine(), t.x, t.y)) {
+            touchId = t.id;
+            lastX = t.x;
+            lastY = t.y;
+            return;
+        }
+}
+
+void TouchLook::OnDisable() {
+    if (touchId >= 0) Release();
+}
+
+void TouchLook::Release() {
+    touchId = -1;
+    GetInput().SetAxisNow(horizontalAxis, 0);
+    GetInput().SetAxisNow(verticalAxis, 0);
 }
 
 }  // namespace InputKit

@@ -10,7 +10,15 @@ namespace engine {
 class Engine;
 }
 
+namespace engine {
+class Input;
+}
+
 namespace InputKit {
+
+// A first touch of the screen: at least one touch is down and the first of the frame's touches has
+// just begun. A finger first seen already moving is not one.
+bool FirstTouchBegan(const engine::Input& input);
 
 // An on-screen stick: a UI node whose Image takes the taps (the base), with a knob child that
 // follows the finger. A touch that begins where a tap would land on the stick owns it until it
@@ -52,6 +60,36 @@ class VirtualStick : public engine::Component {
     void PlaceKnob(float dx, float dy);
 
     engine::UiEdges knobRest{};
+};
+
+// The first-person look: a touch (or the left mouse button, which the window turns into one) that
+// begins on the right half of the screen, where no button or panel takes it, turns the view while
+// it is dragged. Each frame it is held it writes its motion since the last frame to the two axes,
+// times sensitivity (right and up positive), and 0 once on release, so keys on the same axes are
+// left alone while no finger looks.
+class TouchLook : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<TouchLook>& c);
+    TouchLook() { WantInputStep(); }
+
+    std::string horizontalAxis = "Mouse X";
+    std::string verticalAxis = "Mouse Y";
+    // Axis units a reference pixel of drag gives.
+    float sensitivity = 0.1f;
+
+    int touchId = -1;
+    float lastX = 0, lastY = 0;
+
+    // Whether a touch beginning at this reference-screen point would look: the right half, and
+    // nothing there that takes taps.
+    static bool Looks(const engine::Engine& engine, float x, float y);
+
+   protected:
+    void InputStep() override;
+    void OnDisable() override;
+
+   private:
+    void Release();
 };
 
 }  // namespace InputKit

@@ -29,7 +29,7 @@ namespace {
 void Collect(const engine::Node& node, std::vector<const MapMarker*>& out) {
     if (!node.ActiveInHierarchy()) return;
     for (const auto& c : node.Components())
-        if (auto* m = dynamic_cast<const MapMarker*>(c.get()); m && m->IsAlive() && m->Shown()) out.push_back(m);
+        if (auto* m = engine::ComponentAs<const MapMarker>(c.get()); m && m->IsAlive() && m->Shown()) out.push_back(m);
     for (const auto& child : node.Children()) Collect(*child, out);
 }
 }  // namespace

@@ -58,7 +58,17 @@ void PathFollower::PhysicsStep(float dt) {
     }
     node.SetWorldPosition(pos);
     // Turns about the vertical only, so a unit stays upright on a path that climbs.
-    if (heading.x != 0 || heading.z != 0) node.LookAt({pos.x + heading.x, pos.y, pos.z + heading.z});
+    if (heading.x == 0 && heading.z == 0) return;
+    // As Node::LookAt turns it; a rotation depends only on the direction, and along a straight leg
+    // that stays the same, so the trigonometry runs again only when it changes.
+    const engine::Vec3 look = engine::Vec3{pos.x + heading.x, pos.y, pos.z + heading.z} - node.WorldPosition();
+    if (look == engine::Vec3{}) return;
+    const engine::Vec3 facing = engine::Normalized(look);
+    if (!(facing == lookDirection)) {
+        lookDirection = facing;
+        lookRotation = engine::Quat::LookRotation(look);
+    }
+    node.SetWorldRotation(lookRotation);
 }
 
 }  // namespace PathFollowerKit

@@ -41,6 +41,9 @@ class PathFollower : public engine::Component {
 
    private:
     engine::Vec3 origin{};
+    // The last way it turned to face, and the rotation that faces it.
+    engine::Vec3 lookDirection{};
+    engine::Quat lookRotation{};
 };
 
 }  // namespace PathFollowerKit

@@ -70,7 +70,7 @@ bool Holds(const engine::Aabb& b, engine::Vec3 p) {
 bool StepPastOwnSolids(const engine::Node& node, engine::Vec3 p, engine::Vec3 dir, float& along) {
     bool moved = false;
     for (const auto& c : node.Components()) {
-        auto* col = dynamic_cast<const engine::Collider*>(c.get());
+        auto* col = engine::ComponentAs<const engine::Collider>(c.get());
         if (!col || col->isTrigger || !col->IsActiveAndEnabled()) continue;
         const engine::Aabb b = engine::Bounds(col->WorldShape());
         const engine::Vec3 at = p + dir * along;
@@ -191,7 +191,7 @@ void TankController::Start() {
     // Every collider of the tank can start contacts: pick-ups, refill points and trigger points
     // stand still and wait for it.
     for (const auto& c : GetNode().Components()) {
-        auto* collider = dynamic_cast<engine::Collider*>(c.get());
+        auto* collider = engine::ComponentAs<engine::Collider>(c.get());
         if (!collider) continue;
         collider->moving = true;
         if (!body && !collider->isTrigger) body = collider;

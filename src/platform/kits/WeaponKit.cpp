@@ -38,19 +38,20 @@ namespace {
 template <class F>
 void ForEachCollider(const engine::Node& node, F&& f) {
     for (const auto& c : node.Components())
-        if (auto* collider = dynamic_cast<engine::Collider*>(c.get()); collider && collider->IsAlive()) f(*collider);
+        if (auto* collider = engine::ComponentAs<engine::Collider>(c.get()); collider && collider->IsAlive())
+            f(*collider);
     for (const auto& child : node.Children()) ForEachCollider(*child, f);
 }
 
 bool HasCollider(const engine::Node& node) {
     for (const auto& c : node.Components())
-        if (dynamic_cast<engine::Collider*>(c.get()) && c->IsAlive()) return true;
+        if (engine::ComponentAs<engine::Collider>(c.get()) && c->IsAlive()) return true;
     return false;
 }
 
 bool IsSolid(const engine::Node& node) {
     for (const auto& c : node.Components())
-        if (auto* collider = dynamic_cast<engine::Collider*>(c.get());
+        if (auto* collider = engine::ComponentAs<engine::Collider>(c.get());
             collider && collider->IsAlive() && !collider->isTrigger && collider->IsActiveAndEnabled())
             return true;
     return false;

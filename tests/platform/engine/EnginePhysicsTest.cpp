@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <functional>
 #include "platform/engine/Shapes.h"
 #include "tests/platform/engine/EngineFixture.h"
 #include "tests/support/AllocationCounter.h"
@@ -272,6 +274,51 @@ TEST_F(PhysicsTest, AMovingTriggerEntersAStaticSolidOnceAndSoDoesTheSolid) {
     EXPECT_EQ(TakeLogs(), (Logs{"Wall enter Shell", "Shell enter Wall"}))
         << "one second at 6: through the wall and out";
     EXPECT_GT(NodeAt("Shell").LocalPosition().x, 5.8f);
+}
+
+// WouldSink asks about the node's own enabled solids, whichever its colliders are and whatever
+// happened to them since the scene woke; the wall's near face is 0.5 ahead of the walker's box.
+TEST_F(PhysicsTest, WouldSinkCountsTheNodesOwnEnabledSolidsOnly) {
+    struct Case {
+        const char* name;
+        std::string walker;
+        std::function<void(engine::Node& walker)> change;
+        bool sinks;
+    };
+    const std::string box = R"({"type": "BoxCollider", "size": [1, 1, 1]})";
+    const std::string trigger = R"({"type": "SphereCollider", "radius": 0.5, "isTrigger": true})";
+    auto nothing = [](engine::Node&) {};
+    auto disableSolid = [](engine::Node& w) { w.GetComponent<engine::BoxCollider>()->SetEnabled(false); };
+    const Case cases[] = {
+        {"a solid box", box, nothing, true},
+        {"only a trigger", trigger, nothing, false},
+        {"a trigger, then a solid", trigger + ", " + box, nothing, true},
+        {"its solid disabled", box, disableSolid, false},
+        {"its solid disabled and enabled again", box,
+         [&](engine::Node& w) {
+             disableSolid(w);
+             w.GetComponent<engine::BoxCollider>()->SetEnabled(true);
+         },
+         true},
+        {"its solid made a trigger", box,
+         [](engine::Node& w) { w.GetComponent<engine::BoxCollider>()->isTrigger = true; }, false},
+        {"a solid added after it woke", trigger, [](engine::Node& w) { w.AddComponent<engine::BoxCollider>(); }, true},
+        {"the wall's own solid switched off", box,
+         [this](engine::Node&) { NodeAt("Wall").GetComponent<engine::BoxCollider>()->SetEnabled(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library = engine::SceneLibrary();
+        AddScene("Main", R"({"nodes": [{"name": "Walker", "components": [)" + c.walker + R"(]},
+          {"name": "Wall", "position": [0, 0, 1.5], "components": [{"type": "BoxCollider", "size": [4, 2, 1]}]}]})");
+        Boot();
+        engine::Node& walker = NodeAt("Walker");
+        c.change(walker);
+        eng->Frame();
+        EXPECT_EQ(eng->physics.WouldSink(walker, {0, 0, 0.6f}), c.sinks);
+        EXPECT_FALSE(eng->physics.WouldSink(walker, {0, 0, 0.4f})) << "short of the wall";
+        eng.reset();
+    }
 }
 
 // Once the scene has held its most overlaps, contacts that start or end all in one step (a volley

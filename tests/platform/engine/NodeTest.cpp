@@ -130,6 +130,34 @@ TEST_F(NodeTest, AChildsWorldTransformFollowsEveryChangeOfAnAncestor) {
     }
 }
 
+// Changes anywhere in a tree of two branches, each followed by reads of only some of its nodes, so
+// the kept transforms are a mix of fresh and stale: every read must still match the locals.
+TEST_F(NodeTest, ReadsOfSomeNodesBetweenChangesNeverLeaveAStaleTransform) {
+    AddScene("Main", R"({"nodes": [{"name": "Root", "children": [
+        {"name": "A", "position": [0, 0, 2], "children": [{"name": "A1", "position": [1, 0, 0],
+            "children": [{"name": "A2", "position": [0, 1, 0]}]}]},
+        {"name": "B", "position": [0, 0, -2], "children": [{"name": "B1", "position": [0, 2, 0]}]}]}]})");
+    Boot();
+    engine::Node* nodes[] = {&NodeAt("Root"), &NodeAt("A"), &NodeAt("A1"), &NodeAt("A2"), &NodeAt("B"), &NodeAt("B1")};
+    uint32_t state = 12345;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    for (int step = 0; step < 400; ++step) {
+        engine::Node& changed = *nodes[next(6)];
+        if (next(2))
+            changed.SetLocalPosition({float(next(9)) - 4, float(next(5)), float(next(9)) - 4});
+        else
+            changed.SetLocalRotation(engine::Quat::FromEuler({0, float(next(360)), 0}));
+        const uint32_t reads = next(64);
+        for (size_t i = 0; i < 6; ++i)
+            if (reads & (1u << i))
+                ExpectWorldFollows(*nodes[i], "step " + std::to_string(step) + ", " + nodes[i]->Name());
+        if (HasFailure()) return;
+    }
+}
+
 TEST_F(NodeTest, AReparentedNodeTakesItsNewParentsTransform) {
     AddScene("Main", kChain);
     Boot();

@@ -279,4 +279,82 @@ TEST_F(VirtualStickSetupTest, TheTankReadsTheStickInTheSameFramesAsAKey) {
     EXPECT_GT(bySpeed[0][3], 0) << "it drives in the frame of the touch";
 }
 
+// The first-person look: a canvas with the look on it, a button on its right half and a panel that
+// can cover the whole screen.
+class TouchLookTest : public enginetest::EngineFixture {
+   protected:
+    TouchLookTest() {
+        RegisterKits(engine::TypeRegistry::Global());
+        engine::TypeRegistry::Global().Register<StickProbe>("StickProbe");
+        AddScene("Look", R"({"nodes": [
+          {"name": "Probe", "components": [{"type": "StickProbe"}]},
+          {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "InputKit::TouchLook", "sensitivity": 0.1}],
+           "children": [
+            {"name": "Fire", "components": [
+              {"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [1000, 500, 1200, 700]}, {"type": "Image"},
+              {"type": "Button", "onClick": [{"target": "Probe", "component": "StickProbe", "op": "Pressed"}]}]},
+            {"name": "Panel", "active": false, "components": [{"type": "RectLayout"}, {"type": "Image"}]}]}]})");
+        Boot("Look");
+    }
+    std::pair<float, float> After(TouchPhase phase, float x, float y, int id = 0) {
+        eng->input.QueueTouch(phase, x, y, id);
+        eng->Frame();
+        return {eng->input.GetAxis("Mouse X"), eng->input.GetAxis("Mouse Y")};
+    }
+};
+
+TEST_F(TouchLookTest, ADragOnTheRightHalfTurnsTheViewByItsMotionEachFrame) {
+    EXPECT_EQ(After(TouchPhase::Began, 900, 300), std::make_pair(0.0f, 0.0f));
+    auto turned = After(TouchPhase::Moved, 930, 280);
+    EXPECT_NEAR(turned.first, 3, 1e-4);   // 30 pixels right
+    EXPECT_NEAR(turned.second, 2, 1e-4);  // 20 up
+    EXPECT_EQ(After(TouchPhase::Stationary, 930, 280), std::make_pair(0.0f, 0.0f));
+    EXPECT_NEAR(After(TouchPhase::Moved, 920, 280).first, -1, 1e-4);
+    EXPECT_EQ(After(TouchPhase::Ended, 920, 280), std::make_pair(0.0f, 0.0f));
+    // After the release a key's axis is left alone.
+    eng->input.SetAxis("Mouse X", 1);
+    eng->Frame();
+    eng->Frame();
+    EXPECT_EQ(eng->input.GetAxis("Mouse X"), 1.0f);
+}
+
+TEST_F(TouchLookTest, TouchesOnTheLeftHalfOnAButtonOrUnderAPanelDoNotLook) {
+    struct Case {
+        const char* what;
+        float x, y;
+        bool panel;
+    };
+    for (const Case& c : {Case{"the left half", 500, 300, false}, Case{"the fire button", 1100, 600, false},
+                          Case{"a panel over the screen", 900, 300, true}}) {
+        SCOPED_TRACE(c.what);
+        NodeAt("Canvas").Child(1).SetActive(c.panel);
+        After(TouchPhase::Began, c.x, c.y, 3);
+        EXPECT_EQ(After(TouchPhase::Moved, c.x + 50, c.y + 50, 3), std::make_pair(0.0f, 0.0f));
+        EXPECT_EQ(NodeAt("Canvas").GetComponent<InputKit::TouchLook>()->touchId, -1);
+        After(TouchPhase::Ended, c.x + 50, c.y + 50, 3);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputKitFirstTouchTest, OnlyAFirstTouchThatHasJustBegunCounts) {
+    struct Case {
+        std::vector<engine::TouchPhase> queued;  // one touch each, ids 0, 1, ...
+        int framesAfter;
+        bool began;
+    };
+    using P = engine::TouchPhase;
+    for (const Case& c :
+         {Case{{}, 0, false}, Case{{P::Began}, 0, true}, Case{{P::Began}, 1, false}, Case{{P::Moved}, 0, false},
+          Case{{P::Stationary, P::Began}, 0, false}, Case{{P::Began, P::Moved}, 0, true}, Case{{P::Ended}, 0, false}}) {
+        engine::Input input;
+        for (size_t i = 0; i < c.queued.size(); ++i) input.QueueTouch(c.queued[i], 10, 10, int(i));
+        input.BeginFrame();
+        for (int f = 0; f < c.framesAfter; ++f) input.BeginFrame();
+        EXPECT_EQ(InputKit::FirstTouchBegan(input), c.began) << c.queued.size() << " touches, " << c.framesAfter;
+    }
+}
+
 }  // namespace
