@@ -1,11 +1,13 @@
 #pragma once
 
 // The bot: plays a tank mission as a simple player would, for `autoplay SECONDS` in the runner and
-// F9 in the window; in an on-foot shooting level it plays in first person (BotFirstPerson.h). It acts only through a player's inputs (the "Vertical", "Horizontal" and
-// "Mouse X" axes, and clicks at the centre of buttons on screen, hit-tested first so that it
-// presses only the button it means), and it reads the world only as a player's eyes would:
+// F9 in the window; in an on-foot shooting level it plays in first person (BotFirstPerson.h). It
+// acts only through a player's inputs (the "Vertical", "Horizontal" and "Mouse X" axes, and clicks
+// at the centre of buttons on screen, hit-tested first so that it presses only the button it
+// means), and it reads the world only as a player's eyes would:
 //  - the field: nodes active in hierarchy, drawn by an enabled MeshRenderer (on the node or under
-//    it), inside the main camera's view extent (ViewExtent below);
+//    it), inside the main camera's view frustum (engine::ViewFrustum at the reference screen's 16:9:
+//    a window wider than that shows more, never less);
 //  - the mini-map: MiniMapKit::MapMarker::ShownMarkers;
 //  - the screen: labels, bars, buttons and panels that are active and on screen.
 // It also knows its own tank as its driver does: its speed, the way the hull and turret face, how
@@ -45,7 +47,8 @@
 //    target's node or under it) to be fired at;
 //  - pick-ups are tagged "Pickup" and refill points "Refill", seen when drawn inside the view; or
 //    they carry a MapMarker of kind "pickup" or "refill", seen anywhere on the map. Refill points
-//    once seen are remembered;
+//    once seen are remembered, and pick-ups while they are drawn, so one that leaves the view as
+//    the tank turns to it is still its goal;
 //  - a hint overlay or a briefing is a node tagged "Hint" holding exactly one interactable button
 //    (the node itself or one under it): the bot taps that button. End panels, offers and the pause
 //    panel carry no such tag, so the bot waits at them.
@@ -58,6 +61,7 @@
 #include "app/BotFirstPerson.h"
 #include "platform/engine/Math.h"
 #include "platform/engine/Object.h"
+#include "platform/engine/ViewFrustum.h"
 
 namespace engine {
 class Collider;
@@ -66,7 +70,6 @@ class Node;
 }  // namespace engine
 
 namespace TankKit {
-class MainCamera;
 class TankController;
 }  // namespace TankKit
 
@@ -75,22 +78,6 @@ class WeaponController;
 }
 
 namespace app {
-
-// What the main camera shows of the field, seen from above: a 16:9 rectangle centred on the
-// camera's target, world x across and world z up the screen, as deep as kViewDepthPerDistance times
-// the camera's distance. The window draws the same rectangle.
-struct ViewExtent {
-    static constexpr float kViewDepthPerDistance = 5;
-    static constexpr float kAspect = 16.0f / 9.0f;
-
-    engine::Vec3 center;
-    float halfWidth = 0, halfDepth = 0;
-
-    static ViewExtent Of(const TankKit::MainCamera& camera);
-    // The extent of the first active, enabled MainCamera with a target, in tree order.
-    static std::optional<ViewExtent> Main(const engine::Engine& engine);
-    bool Contains(engine::Vec3 p) const;
-};
 
 class Bot {
    public:
@@ -114,7 +101,7 @@ class Bot {
         TankKit::TankController* tank = nullptr;
         engine::Node* body = nullptr;  // the tank's node
         WeaponKit::WeaponController* weapons = nullptr;
-        std::optional<ViewExtent> view;
+        std::optional<engine::ViewFrustum> view;  // the main camera's
         engine::Node* dashboard = nullptr;
         float fuel = -1;  // the fuel bar's fill; -1 when there is none on screen
         std::vector<engine::Node*> targets, pickups;
@@ -145,7 +132,8 @@ class Bot {
 
     Goal goal;
     std::vector<engine::Ref<engine::Node>> givenUp;
-    std::vector<engine::Ref<engine::Node>> refills;  // refill points seen so far
+    std::vector<engine::Ref<engine::Node>> refills;      // refill points seen so far
+    std::vector<engine::Ref<engine::Node>> pickupsSeen;  // tagged pick-ups seen, while they lie there
     bool refuelling = false;
     // Progress toward the goal: the nearest it came, and when.
     float bestDistance = 0;

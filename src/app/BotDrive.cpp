@@ -36,8 +36,6 @@ constexpr float kClearance = 1.0f;
 constexpr float kTooClose = 4;
 constexpr float kStandOff = 0.6f;
 constexpr float kRangeShare = 0.95f;
-// And it stops well inside the view, where it can see what it shoots at.
-constexpr float kInView = 0.8f;
 // Below this speed while pushing for kStuckSeconds it is stuck, and backs out for kBackUpSeconds;
 // below it, a tank that brakes is at rest.
 constexpr float kStuckSpeed = 0.5f;
@@ -178,10 +176,11 @@ void Bot::Drive(Engine& engine, const Sight& s, Sticks& sticks) {
         const WeaponKit::GunLauncher* gun = s.weapons ? InHand(*s.weapons) : nullptr;
         float range = gun ? gun->Range() : 0;
         float standOff = range > 0 ? range * kStandOff : kTooClose * 2;
-        if (s.view) standOff = std::min(standOff, s.view->halfDepth * kInView);
         Vec3 level{goalPosition.x, position.y, goalPosition.z};
-        arrived =
-            distance <= kTooClose || (distance <= standOff && !FirstSolid(engine, position, level, s.body, g).collider);
+        // It stops only where it sees what it shoots at.
+        const bool seen = s.view && s.view->Contains(goalPosition);
+        arrived = distance <= kTooClose ||
+                  (distance <= standOff && seen && !FirstSolid(engine, position, level, s.body, g).collider);
         // A firing position is progress too: it stays there while it shoots.
         if (arrived) progressTime = now;
     }

@@ -1,4 +1,4 @@
-// What the bot sees: the field inside the main camera's view, the mini-map, the dashboard, and its
+// What the bot sees: the field inside the main camera's frustum, the mini-map, the dashboard, and its
 // own tank and guns.
 
 #include <algorithm>
@@ -106,39 +106,13 @@ const WeaponKit::GunLauncher* InHand(const WeaponKit::WeaponController& weapons)
 using bot::Drawn;
 using bot::FindNamed;
 
-ViewExtent ViewExtent::Of(const TankKit::MainCamera& camera) {
-    ViewExtent v;
-    const Node* target = camera.target.Get();
-    v.center = target ? target->WorldPosition() : camera.GetNode().WorldPosition();
-    v.halfDepth = std::fabs(camera.distance) * kViewDepthPerDistance / 2;
-    v.halfWidth = v.halfDepth * kAspect;
-    return v;
-}
-
-std::optional<ViewExtent> ViewExtent::Main(const Engine& engine) {
-    const TankKit::MainCamera* found = nullptr;
-    ForEachActive(engine, [&](Node& node) {
-        if (found) return;
-        if (auto* c = node.GetComponent<TankKit::MainCamera>(); c && c->IsActiveAndEnabled() && c->target) found = c;
-    });
-    if (!found) return std::nullopt;
-    return Of(*found);
-}
-
-bool ViewExtent::Contains(Vec3 p) const {
-    return std::fabs(p.x - center.x) <= halfWidth && std::fabs(p.z - center.z) <= halfDepth;
-}
 Bot::Sight Bot::Look(Engine& engine) {
-    // One walk over what is active: the tank, the camera, the dashboard and what is tagged.
+    // One walk over what is active: the tank, the dashboard and what is tagged.
     Sight s;
-    const TankKit::MainCamera* camera = nullptr;
     std::vector<Node*> tagged;
     ForEachActive(engine, [&](Node& node) {
         if (!s.tank)
             if (auto* t = node.GetComponent<TankKit::TankController>(); t && t->IsActiveAndEnabled()) s.tank = t;
-        if (!camera)
-            if (auto* c = node.GetComponent<TankKit::MainCamera>(); c && c->IsActiveAndEnabled() && c->target)
-                camera = c;
         if (!s.dashboard && node.Name() == "Dashboard")
             if (const engine::Canvas* canvas = engine::CanvasOf(node); canvas && !canvas->worldSpace)
                 s.dashboard = &node;
@@ -148,7 +122,7 @@ Bot::Sight Bot::Look(Engine& engine) {
     s.body = &s.tank->GetNode();
     if (auto* w = s.body->GetComponentInChildren<WeaponKit::WeaponController>(); w && w->IsActiveAndEnabled())
         s.weapons = w;
-    if (camera) s.view = ViewExtent::Of(*camera);
+    if (const engine::Camera* camera = engine::Camera::Main(engine)) s.view = engine::ViewFrustum::Of(*camera);
     if (s.dashboard)
         if (Node* bar = FindNamed(*s.dashboard, "FuelBar"); bar && bar->ActiveInHierarchy())
             if (auto* image = bar->GetComponent<engine::Image>()) s.fuel = image->fillAmount;
@@ -171,10 +145,14 @@ Bot::Sight Bot::Look(Engine& engine) {
         if (!s.view || !s.view->Contains(node->WorldPosition()) || !Drawn(*node)) continue;
         if (node->Tag() == "Refill")
             rememberRefill(*node);
-        else if (std::find(s.pickups.begin(), s.pickups.end(), node) == s.pickups.end())
-            s.pickups.push_back(node);
+        else if (std::none_of(pickupsSeen.begin(), pickupsSeen.end(), [&](const auto& p) { return p.Get() == node; }))
+            pickupsSeen.emplace_back(node);
     }
     std::erase_if(refills, [](const auto& r) { return !r || !r->ActiveInHierarchy(); });
+    // A pick-up seen stays in mind while it lies there, as a player remembers it when the view turns.
+    std::erase_if(pickupsSeen, [](const auto& p) { return !p || !Drawn(*p); });
+    for (const auto& p : pickupsSeen)
+        if (std::find(s.pickups.begin(), s.pickups.end(), p.Get()) == s.pickups.end()) s.pickups.push_back(p.Get());
     return s;
 }
 

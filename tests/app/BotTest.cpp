@@ -19,7 +19,6 @@
 #include "platform/kits/WeaponKit.h"
 #include "platform/store/PrefStore.h"
 #include "tests/app/RunHarness.h"
-#include "tests/platform/engine/EngineFixture.h"
 
 // The fixture field (tests/app/fixtures/bot/Field.json): the player's tank with an unlimited gun and
 // a missile launcher, three units (one patrolling, one behind a wall), a pick-up of four missiles, a
@@ -244,6 +243,24 @@ class BotFixtureCount : public engine::Component {
     }
 };
 
+// Turns its camera to look back, once, a set time after it is armed.
+class BotFixtureLookAway : public engine::Component {
+   public:
+    static void Describe(engine::ClassBuilder<BotFixtureLookAway>& c) { c.Op("Arm", &BotFixtureLookAway::Arm); }
+    void Arm(float seconds) { at = Clock().Time() + seconds; }
+
+   protected:
+    void Update() override {
+        if (at < 0 || Clock().Time() < at) return;
+        at = -1;
+        GetNode().SetLocalRotation(engine::Quat::FromEuler({0, 180, 0}));
+        Log("looking back");
+    }
+
+   private:
+    double at = -1;
+};
+
 std::vector<std::string> Lines(const std::string& out, const std::string& prefix = "") {
     std::vector<std::string> lines;
     std::istringstream in(out);
@@ -285,6 +302,7 @@ class BotTest : public ::testing::Test {
         r.Register<BotFixtureFuel>("BotFixtureFuel");
         r.Register<BotFixtureRefill>("BotFixtureRefill");
         r.Register<BotFixtureCount>("BotFixtureCount");
+        r.Register<BotFixtureLookAway>("BotFixtureLookAway");
     }
     // Plays the script on a fixture scene with a new player's saved progress.
     static RunResult Play(const std::string& script, const std::string& scene = "Field") {
@@ -458,6 +476,36 @@ TEST_F(BotTest, GivesUpATargetItCannotReachAndTakesTheNext) {
         << r.out;
 }
 
+TEST_F(BotTest, SeesOnlyWhatTheMainCameraShows) {
+    // Once the chase camera has taken its place behind the tank, its eye is turned to look back: the
+    // units and the pick-up ahead are on the mini-map or in the field, but never on screen.
+    RunResult r = Play("frames 1\nface Camera/Eye 0 4 -1000\nautoplay 20\n");
+    std::vector<std::string> lines = Lines(r.out);
+    for (const auto& line : lines)
+        EXPECT_NE(line.rfind("[log] hit ", 0), 0u) << "fired at what it cannot see: " << line;
+    EXPECT_FALSE(Has(lines, "[bot] pickup Supply")) << "a tagged pick-up is seen only in view";
+    EXPECT_GE(IndexOf(lines, "[bot] target Units/A"), 0) << "the mini-map still shows the targets\n" << r.out;
+
+    RunResult seeing = Play("frames 1\nautoplay 20\n");
+    EXPECT_TRUE(Has(Lines(seeing.out), "[bot] pickup Supply")) << seeing.out;
+    EXPECT_TRUE(Destroyed(Lines(seeing.out), "A")) << seeing.out;
+}
+
+TEST_F(BotTest, KeepsAPickUpItSawWhenTheViewTurnsAway) {
+    // The camera looks back a second and a half in, once the bot has the pick-up ahead in view.
+    RunResult r = Play("call Camera/Eye BotFixtureLookAway.Arm 1.5\nautoplay 20\n");
+    std::vector<std::string> bot = Lines(r.out, "[bot]");
+    std::vector<std::string> lines = Lines(r.out);
+    long pickup = IndexOf(lines, "[bot] pickup Supply");
+    long back = IndexOf(lines, "[log] looking back");
+    long picked = IndexOf(lines, "[log] picked missile 4");
+    ASSERT_GE(pickup, 0) << r.out;
+    ASSERT_GT(back, pickup) << r.out;
+    ASSERT_GT(picked, back) << r.out;
+    for (long i = pickup + 1; i < picked; ++i)
+        EXPECT_NE(lines[size_t(i)].rfind("[bot] target", 0), 0u) << "left the pick-up for " << lines[size_t(i)];
+}
+
 TEST_F(BotTest, AutoplayTakesSecondsAsWaitDoes) {
     struct Case {
         const char* line;
@@ -476,36 +524,6 @@ TEST_F(BotTest, AutoplayTakesSecondsAsWaitDoes) {
         EXPECT_EQ(r.err, std::string(c.error) + "\n") << c.line;
         EXPECT_EQ(r.out, "") << c.line;
     }
-}
-
-class ViewExtentTest : public enginetest::EngineFixture {
-   protected:
-    ViewExtentTest() { RegisterKits(engine::TypeRegistry::Global()); }
-};
-
-TEST_F(ViewExtentTest, A16By9RectangleRoundTheMainCameraTargetFiveDistancesDeep) {
-    // The first camera is off; the second, distance 8, follows Tank.
-    AddScene("Main", R"({"nodes": [
-      {"name": "Tank", "position": [10, 3, -4]},
-      {"name": "Off", "components": [
-        {"type": "TankKit::MainCamera", "target": "Tank", "distance": 2, "enabled": false}]},
-      {"name": "Camera", "components": [{"type": "TankKit::MainCamera", "target": "Tank", "distance": 8}]}]})");
-    Boot();
-    std::optional<app::ViewExtent> v = app::ViewExtent::Main(*eng);
-    ASSERT_TRUE(v);
-    EXPECT_NEAR(v->halfDepth, 20, 1e-4f);
-    EXPECT_NEAR(v->halfWidth, 20 * 16.0f / 9, 1e-4f);
-    struct Case {
-        engine::Vec3 p;
-        bool inside;
-    };
-    const Case cases[] = {{{10, 3, -4}, true},      {{10, 50, -4}, true},     {{10, 3, 16}, true},
-                          {{10, 3, 16.01f}, false}, {{45.5f, 3, -4}, true},   {{45.6f, 3, -4}, false},
-                          {{-25.5f, 0, -24}, true}, {{-25.6f, 0, -24}, false}};
-    for (const Case& c : cases) EXPECT_EQ(v->Contains(c.p), c.inside) << c.p.x << " " << c.p.z;
-
-    NodeAt("Camera").SetActive(false);
-    EXPECT_FALSE(app::ViewExtent::Main(*eng)) << "no camera on, nothing in view";
 }
 
 }  // namespace

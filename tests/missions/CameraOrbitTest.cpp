@@ -171,4 +171,92 @@ TEST_F(CameraOrbitTest, ATriggerDoesNotBlockTheView) {
     EXPECT_FLOAT_EQ(Orbit().distance, 10);
 }
 
+// Fingers through the engine's input, as the runner's `touch` lines and the window's fingers give
+// them, in reference pixels.
+class CameraOrbitTouchTest : public CameraOrbitTest {
+   protected:
+    void Boot() {
+        // A button over the top-left quarter of the screen, for a finger that belongs to the UI.
+        BootWith(R"(, "target": "Target", "distance": 4)", R"(,
+            {"name": "UI", "components": [{"type": "Canvas"}], "children": [
+              {"name": "Btn", "components": [{"type": "RectLayout", "anchors": [0, 0, 0, 0], "offsets": [0, 0, 640, 360]},
+                                              {"type": "Image"}, {"type": "Button"}]}]})");
+    }
+    void Finger(engine::TouchPhase phase, float x, float y, int id = 0) { eng->input.QueueTouch(phase, x, y, id); }
+};
+
+TEST_F(CameraOrbitTouchTest, AFingerDraggedOverTheSceneTurnsAndTiltsAsTheMouseDraggedAsFar) {
+    Boot();
+    using P = engine::TouchPhase;
+    Finger(P::Began, 800, 500);
+    eng->Frame();
+    EXPECT_FLOAT_EQ(Orbit().x, 0) << "a finger coming down turns nothing";
+    // 20 px right and 10 up: "Mouse X" 2 and "Mouse Y" 1, as the window's mouse dragged so far.
+    Finger(P::Moved, 820, 490);
+    eng->Frame();
+    EXPECT_NEAR(Orbit().x, 2 * 120 * 4 * 0.02f, kEps);
+    EXPECT_NEAR(Orbit().y, -1 * 120 * 0.02f, kEps);
+    eng->Frame();
+    EXPECT_NEAR(Orbit().x, 19.2f, kEps) << "a finger held still turns nothing";
+    // The last move comes with the lift; then the finger is gone.
+    Finger(P::Ended, 810, 490);
+    eng->Frames(3);
+    EXPECT_NEAR(Orbit().x, 19.2f - 1 * 120 * 4 * 0.02f, kEps);
+    EXPECT_NEAR(Orbit().y, -2.4f, kEps);
+    engine::Quat rotation = engine::Quat::FromEuler({Orbit().y, Orbit().x, 0});
+    ExpectNear(CameraPos(), engine::Vec3{1, 2, 3} + rotation.Rotate({0, 0, -4}));
+}
+
+TEST_F(CameraOrbitTouchTest, TwoFingersPinchTheZoomAndTurnNothing) {
+    Boot();
+    using P = engine::TouchPhase;
+    Finger(P::Began, 700, 500, 3);
+    eng->Frame();
+    Finger(P::Began, 900, 500, 7);
+    eng->Frame();
+    // Spread from 200 to 240 px while the pair drifts right: the wheel's 0.4, 2 nearer.
+    Finger(P::Moved, 690, 500, 3);
+    Finger(P::Moved, 930, 500, 7);
+    eng->Frame();
+    EXPECT_NEAR(Orbit().distance, 2, kEps);
+    EXPECT_FLOAT_EQ(Orbit().x, 0);
+    // Pinched together to 10 px: out by the wheel's 2.3; then spread wide: in to the limit of 0.5.
+    Finger(P::Moved, 790, 500, 3);
+    Finger(P::Moved, 800, 500, 7);
+    eng->Frame();
+    EXPECT_NEAR(Orbit().distance, 2 + 2.3f * 5, kEps);
+    Finger(P::Moved, 500, 500, 3);
+    Finger(P::Moved, 1000, 500, 7);
+    eng->Frame();
+    EXPECT_FLOAT_EQ(Orbit().distance, 0.5f);
+    // One lifted: the other drags again from where it is.
+    Finger(P::Ended, 1000, 500, 7);
+    eng->Frames(2);
+    Finger(P::Moved, 510, 500, 3);
+    eng->Frame();
+    EXPECT_NEAR(Orbit().x, 1 * 120 * 0.5f * 0.02f, kEps);
+    EXPECT_FLOAT_EQ(Orbit().distance, 0.5f);
+}
+
+TEST_F(CameraOrbitTouchTest, AFingerThatCameDownOnAButtonIsTheButtons) {
+    Boot();
+    using P = engine::TouchPhase;
+    Finger(P::Began, 300, 200);
+    eng->Frame();
+    Finger(P::Moved, 900, 600);
+    eng->Frame();
+    Finger(P::Moved, 1000, 500);
+    eng->Frame();
+    EXPECT_FLOAT_EQ(Orbit().x, 0);
+    EXPECT_FLOAT_EQ(Orbit().y, 0);
+    // Lifted, and a new finger on the scene turns it.
+    Finger(P::Ended, 1000, 500);
+    eng->Frames(2);
+    Finger(P::Began, 1000, 500, 1);
+    eng->Frame();
+    Finger(P::Moved, 1010, 500, 1);
+    eng->Frame();
+    EXPECT_NEAR(Orbit().x, 1 * 120 * 4 * 0.02f, kEps);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include "helpers/GameRun.h"
 #include "helpers/SceneFixture.h"
 #include "platform/engine/Presentation.h"
+#include "platform/engine/ViewFrustum.h"
 
 namespace {
 
@@ -24,6 +25,15 @@ class CutSceneTest : public ::testing::Test {
     }
     int Until(const std::string& path, bool active, int limit = 1200) {
         return run.FramesUntil([&] { return run.Active(path) == active; }, limit);
+    }
+    // The path of the node the window draws the scene through now; "none" without a camera.
+    std::string MainCamera() {
+        const engine::Camera* c = engine::Camera::Main(run.Engine());
+        return c ? c->GetNode().Path() : "none";
+    }
+    bool InView(const std::string& path) {
+        const engine::Camera* c = engine::Camera::Main(run.Engine());
+        return c && engine::ViewFrustum::Of(*c).Contains(run.At(path).WorldPosition());
     }
     GameRun run;
 };
@@ -85,6 +95,52 @@ TEST_F(CutSceneTest, TheIntroPlaysThroughItsTriggerPointsAndTheLevelShowsWithinT
     EXPECT_EQ(run.Since(0, "[error]"), Lines{});
 }
 
+TEST_F(CutSceneTest, TheIntroIsSeenThroughItsCamerasAndTheChaseCameraTakesTheLevel) {
+    BootCampaign();
+    int heliFrames = 0, soldierFrames = 0;
+    // Every frame of the flight and the jump shows the helicopter and the soldier while they are out.
+    const int landed = run.FramesUntil(
+        [&] {
+            if (run.Active("EndCutScene")) return true;
+            EXPECT_EQ(MainCamera(), "CutScene/IntroCamera");
+            if (run.At("CutScene/Heli").ActiveInHierarchy()) {
+                ++heliFrames;
+                EXPECT_TRUE(InView("CutScene/Heli"))
+                    << "helicopter off screen at " << run.At("CutScene/Heli").WorldPosition().x;
+                EXPECT_TRUE(run.At("CutScene/Heli/Heli_Desert").ActiveInHierarchy());
+            }
+            if (run.At("CutScene/Foji").ActiveInHierarchy()) {
+                ++soldierFrames;
+                EXPECT_TRUE(InView("CutScene/Foji"))
+                    << "soldier off screen at " << run.At("CutScene/Foji").WorldPosition().y;
+            }
+            return false;
+        },
+        1200);
+    ASSERT_GT(landed, 0);
+    EXPECT_GT(heliFrames, 200) << "the whole flight, from x -40 to the end point at x 40, is on screen";
+    EXPECT_GT(soldierFrames, 200);
+
+    // The landing: the fade, seen through the end's camera, which shows the landed soldier; the view
+    // goes to the chase camera with the level, with no frame without a camera between.
+    EXPECT_EQ(MainCamera(), "EndCutScene/EndCamera");
+    EXPECT_TRUE(InView("CutScene/FinalFoji"));
+    const int level = run.FramesUntil(
+        [&] {
+            EXPECT_NE(MainCamera(), "none");
+            return run.Active("Levels/Level 1");
+        },
+        400);
+    EXPECT_EQ(level, 181);
+    EXPECT_EQ(MainCamera(), "GameCamera/Rig/Main Camera/View");
+    EXPECT_TRUE(InView("Players/Tank_0"));
+    EXPECT_TRUE(InView("Levels/Level 1/Enemy 2")) << "the chase camera looks down the field";
+    run.Engine().Frames(120);
+    EXPECT_EQ(MainCamera(), "GameCamera/Rig/Main Camera/View");
+    EXPECT_FALSE(run.Active("EndCutScene/EndCamera")) << "the end's camera is put away";
+    EXPECT_EQ(run.Since(0, "[error]"), Lines{});
+}
+
 TEST_F(CutSceneTest, SkipEndsTheIntroAtOnce) {
     BootCampaign();
     run.Engine().Frames(10);
@@ -93,6 +149,14 @@ TEST_F(CutSceneTest, SkipEndsTheIntroAtOnce) {
     EXPECT_TRUE(run.Active("EndCutScene"));
     EXPECT_EQ(Until("CutScene", false), 180);
     EXPECT_EQ(Until("Levels/Level 1", true), 1);
+}
+
+TEST_F(CutSceneTest, ABaseMissionIsSeenThroughTheChaseCameraFromItsFirstFrame) {
+    run.Prefs().SetInt("GP_Tutorial", 1);
+    run.Boot("DeserScene 1");
+    run.Engine().Frame();
+    EXPECT_EQ(MainCamera(), "GameCamera/Rig/Main Camera/View");
+    EXPECT_TRUE(InView("Players/Tank_0"));
 }
 
 TEST_F(CutSceneTest, BaseMissionSkipsTheIntroAtCreationAndPutsItAwayAfterTheBriefing) {
