@@ -1,5 +1,6 @@
 // The web build's tests in headless chromium as a phone held sideways:
-//   node tests/web/web_test.mjs SITE CASE    (STEELDUNE_UPDATE_GOLDENS=1 remakes the goldens)
+//   node tests/web/web_test.mjs SITE CASE    (STEELDUNE_UPDATE_GOLDENS=1 remakes the goldens;
+//   STEELDUNE_WEB_SHOTS=DIR also writes the full-size pictures there)
 // Cases: loads, offline, journey, menu, level1, units. Each prints "1 passed, 0 failed" or its failure and
 // exits non-zero. A missing build or browser is a failure, never a skip.
 import fs from "node:fs";
@@ -38,7 +39,11 @@ async function expectQuery(page, command, timeoutMs = 5000) {
 
 // Compares the picture with tests/web/golden/NAME.png at 422x195 (a sixth of the phone's pixels).
 async function golden(page, shotName) {
-  const shot = shrink(decodePng(await page.screenshot()), 422, 195);
+  const full = decodePng(await page.screenshot());
+  // STEELDUNE_WEB_SHOTS=DIR keeps the phone-sized picture too, as the README shows it.
+  if (process.env.STEELDUNE_WEB_SHOTS)
+    fs.writeFileSync(path.join(process.env.STEELDUNE_WEB_SHOTS, shotName + ".png"), encodePng(full));
+  const shot = shrink(full, 422, 195);
   const file = path.join(here, "golden", shotName + ".png");
   if (process.env.STEELDUNE_UPDATE_GOLDENS) {
     fs.mkdirSync(path.dirname(file), {recursive: true});
