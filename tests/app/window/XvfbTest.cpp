@@ -234,7 +234,9 @@ TEST_F(XvfbTest, ALevelButtonOfTheMainMenuChoosesItsLevel) {
     auto at = ButtonCentres("Main_Menu", {{"LevelOpen", 3}}, presses, {level});
     // The script prints, every tenth of a second, what each press changes: the mode panel open, the
     // desert mode chosen (which leaves the on-foot key at 0), the level panel open, the level chosen.
-    std::string script = "pref set LevelOpen 3\nwait 0.3\nprint scene\n";
+    // No interstitial fills: one that loads while the mode panel shows covers the level panel after
+    // Next, and whether it has loaded by then depends on how fast the clicks come.
+    std::string script = "pref set LevelOpen 3\nads fill interstitial off\nwait 0.3\nprint scene\n";
     for (int i = 0; i < 600; ++i)
         script +=
             "wait 0.1\nprint active Canvas/ModePanel\npref print OnFoot\nprint active Canvas/LevelPanel\n"
