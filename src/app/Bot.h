@@ -1,9 +1,9 @@
 #pragma once
 
 // The bot: plays a tank mission as a simple player would, for `autoplay SECONDS` in the runner and
-// F9 in the window; in an on-foot shooting level it plays in first person (BotFirstPerson.h). It acts only through a player's inputs (the "Vertical", "Horizontal" and
-// "Mouse X" axes, and clicks at the centre of buttons on screen, hit-tested first so that it
-// presses only the button it means), and it reads the world only as a player's eyes would:
+// F9 in the window; in an on-foot shooting level it plays in first person (BotFirstPerson.h). It acts only through a
+// player's inputs (the "Vertical", "Horizontal" and "Mouse X" axes, and clicks at the centre of buttons on screen,
+// hit-tested first so that it presses only the button it means), and it reads the world only as a player's eyes would:
 //  - the field: nodes active in hierarchy, drawn by an enabled MeshRenderer (on the node or under
 //    it), inside the main camera's view extent (ViewExtent below);
 //  - the mini-map: MiniMapKit::MapMarker::ShownMarkers;
