@@ -171,6 +171,32 @@ INSTANTIATE_TEST_SUITE_P(Scripts, FlowTest, ::testing::ValuesIn(Scripts()), [](c
     return name;
 });
 
+// Level 1 played by hand from the first screen is won again when its recorded inputs replay, judged
+// from outside the script (its own expect lines left out): the completion is reported and the
+// saved progress opens level 2 and holds the reward.
+TEST(Sessions, Level1PlayedByHandIsWonOnReplay) {
+    std::ifstream in(kSource / "tests/sessions/level_1_by_hand.script");
+    std::string inputs, line;
+    while (std::getline(in, line))
+        if (line.rfind("expect ", 0) != 0) inputs += line + "\n";
+    ASSERT_NE(inputs.find("frames "), std::string::npos) << "no recording in tests/sessions/level_1_by_hand.script";
+    app::RunOptions opts = ReplayOptions(inputs);
+    EXPECT_EQ(opts.scene, "Consent") << "the session starts on the first screen";
+    TempDir data;
+    opts.scenes = kSource / "scenes";
+    opts.data = data.path;
+    RunResult r = RunWithOptions(opts, inputs);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const size_t start = r.out.find("[analytics] progression Start Level_1_Started\n");
+    const size_t won = r.out.find("[analytics] progression Complete Level_1_Completed\n");
+    EXPECT_NE(start, std::string::npos) << r.out;
+    EXPECT_TRUE(won != std::string::npos && won > start) << r.out;
+    EXPECT_EQ(r.out.find("[analytics] progression Fail"), std::string::npos) << r.out;
+    auto prefs = store::PrefStore::Open(data.path);
+    EXPECT_EQ(prefs->GetInt("LevelOpen"), 2);
+    EXPECT_EQ(prefs->GetInt("TotalCoin"), 100);
+}
+
 TEST(Steeldune, UsageErrorsExitTwo) {
     std::string bin = STEELDUNE_BINARY;
     EXPECT_EQ(WEXITSTATUS(std::system((bin + " run --fps 0 >/dev/null 2>&1").c_str())), 2);

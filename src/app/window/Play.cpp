@@ -45,8 +45,15 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 class PlayHost final : public app::RunnerHost {
    public:
     PlayHost(engine::Engine& eng, SdlBackend& backend, Recorder* recorder, const std::vector<std::string>& source,
-             FrameStats& stats, std::ostream& err)
-        : eng(eng), backend(backend), recorder(recorder), source(source), stats(stats), err(err), last(Clock::now()) {}
+             FrameStats& stats, std::ostream& err, std::function<void(uint64_t)> beforeFrame)
+        : eng(eng),
+          backend(backend),
+          recorder(recorder),
+          source(source),
+          stats(stats),
+          err(err),
+          beforeFrame(std::move(beforeFrame)),
+          last(Clock::now()) {}
 
     // One fixed step, once real time has given one: a frame that only catches up is not drawn.
     void Frame() override {
@@ -58,6 +65,7 @@ class PlayHost final : public app::RunnerHost {
             std::this_thread::sleep_for(std::chrono::duration<double>(kStep - lag));
         }
         lag -= kStep;
+        if (beforeFrame) beforeFrame(backend.FramesBegun());
         backend.drawThisFrame = lag < kStep;
         backend.BetweenFrames();
         if (eng.IsCovered()) {
@@ -126,6 +134,7 @@ class PlayHost final : public app::RunnerHost {
     const std::vector<std::string>& source;
     FrameStats& stats;
     std::ostream& err;
+    std::function<void(uint64_t)> beforeFrame;
     Clock::time_point last;
     double lag = 0;
     std::optional<app::Bot> bot;
@@ -239,7 +248,7 @@ int PlayCommand(const PlayOptions& options, std::ostream& out, std::ostream& err
                                     },
                                 .backend = &backend});
             backend.Attach(eng);
-            PlayHost host(eng, backend, recorder.get(), source, stats, err);
+            PlayHost host(eng, backend, recorder.get(), source, stats, err, options.beforeFrame);
             backend.onBot = [&] { host.ToggleBot(); };
             app::FreeCamera freeCamera;
             backend.onFreeCamera = [&] { err << freeCamera.Toggle(eng) << '\n'; };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -23,6 +24,9 @@ struct PlayOptions {
     bool stats = false;     // prints the frame times every second on stderr
     bool keepOpen = false;  // after the script, the window stays for the person until closed
     bool hidden = false;    // for tests: the window is never shown
+    // For tests: runs on the window's thread before each frame with the frames begun so far, so
+    // the events it pushes reach the input step of exactly the next frame.
+    std::function<void(uint64_t framesBegun)> beforeFrame;
 };
 
 // Parses "WxH" (each from 64 to 16384); false when it is not that.

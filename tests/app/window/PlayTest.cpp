@@ -3,8 +3,8 @@
 
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <sstream>
-#include <thread>
 
 #include "app/KeyMap.h"
 #include "app/Script.h"
@@ -55,29 +55,26 @@ class PlayTest : public ::testing::Test {
     TempDir dir;
 };
 
-// Waits for SDL to be up in the window's thread, then pushes events as a person's devices would.
+// A person's devices: each event is pushed on the window's thread just before the frame it is due
+// in, so it reaches that frame's input step however loaded the machine is.
 class Person {
    public:
     struct Act {
+        uint64_t frame;  // the frames begun before it comes in
         SDL_Event event;
-        int thenWaitMs = 0;  // a person's hand takes its time: keys stay down over frames
     };
-    explicit Person(std::vector<Act> acts) : acts(std::move(acts)), thread([this] { Run(); }) {}
-    ~Person() { thread.join(); }
+    explicit Person(std::vector<Act> acts) : acts(std::move(acts)) {}
+
+    std::function<void(uint64_t)> Hands() {
+        return [this](uint64_t framesBegun) {
+            while (next < acts.size() && acts[next].frame <= framesBegun) SDL_PushEvent(&acts[next++].event);
+        };
+    }
+    bool Done() const { return next == acts.size(); }
 
    private:
-    void Run() {
-        for (int i = 0; i < 2000 && !SDL_WasInit(SDL_INIT_VIDEO); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        // The window clears the queue as it opens: give it that moment.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        for (Act& a : acts) {
-            SDL_PushEvent(&a.event);
-            std::this_thread::sleep_for(std::chrono::milliseconds(a.thenWaitMs));
-        }
-    }
     std::vector<Act> acts;
-    std::thread thread;
+    size_t next = 0;
 };
 
 SDL_Event Key(SDL_Keycode key, bool down) {
@@ -126,17 +123,16 @@ TEST_F(PlayTest, ARecordedSessionReplaysHeadlessToTheSameState) {
     window::PlayOptions options;
     options.seed = 7;
     options.recordFile = (dir.path / "session.script").string();
-    RunResult window;
-    {
-        // W held a while, the fire button clicked, P for the pause button.
-        Person person({{Key(SDLK_w, true), 60},
-                       {Mouse(1190, 660, true)},
-                       {Mouse(1190, 660, false), 60},
-                       {Key(SDLK_w, false), 40},
-                       {Key(SDLK_p, true), 40},
-                       {Key(SDLK_p, false)}});
-        window = Play(options, script);
-    }
+    // W held a while, the fire button clicked, P for the pause button.
+    Person person({{2, Key(SDLK_w, true)},
+                   {6, Mouse(1190, 660, true)},
+                   {6, Mouse(1190, 660, false)},
+                   {10, Key(SDLK_w, false)},
+                   {12, Key(SDLK_p, true)},
+                   {15, Key(SDLK_p, false)}});
+    options.beforeFrame = person.Hands();
+    RunResult window = Play(options, script);
+    EXPECT_TRUE(person.Done()) << "the session ended before every input came";
     ASSERT_EQ(window.code, 0) << window.err;
     EXPECT_NE(window.out.find("[timescale] 0"), std::string::npos) << "P paused the game:\n" << window.out;
     EXPECT_NE(window.out.find("[active] Canvas/Fired=true"), std::string::npos) << "the click fired:\n" << window.out;
@@ -148,6 +144,12 @@ TEST_F(PlayTest, ARecordedSessionReplaysHeadlessToTheSameState) {
     for (const char* expected : {"pref set LevelNo 1", "pref setf Volume 0.25", "key down W", "axis Vertical 1",
                                  "key up W", "axis Vertical 0", "click 1190 660", "move Tank 1 0 2", "print pos Tank"})
         EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " in\n" << recorded;
+    // Each input is written at the frame it came in.
+    const std::string inputs =
+        "pref setf Volume 0.25\nframes 2\nkey down W\naxis Vertical 1\nframes 4\nmouse down 0\nclick 1190 660\n"
+        "mouse up 0\nframes 4\nkey up W\naxis Vertical 0\nframes 2\nkey down P\nclick 1225 145\nframes 3\nkey up P\n"
+        "frames 15\nprint timescale\n";
+    EXPECT_NE(recorded.find(inputs), std::string::npos) << "in\n" << recorded;
     EXPECT_EQ(recorded.find("screenshot"), std::string::npos) << "a screenshot is not part of the session";
     EXPECT_EQ(recorded.find("wait"), std::string::npos) << "waits become the frames they ran";
 

@@ -16,7 +16,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/GameTypes.h"
@@ -233,15 +232,24 @@ TEST_F(XvfbTest, ALevelButtonOfTheMainMenuChoosesItsLevel) {
                                            "Canvas/ModePanel/NextBtn"};
     const std::string level = "Canvas/LevelPanel/Levels/Level 2";
     auto at = ButtonCentres("Main_Menu", {{"LevelOpen", 3}}, presses, {level});
-    std::string script = "pref set LevelOpen 3\nwait 0.3\nprint scene\n";
-    for (int i = 0; i < 600; ++i) script += "wait 0.1\npref print LevelNo\n";
+    // The script prints, every tenth of a second, what each press changes: the mode panel open, the
+    // desert mode chosen (which leaves the on-foot key at 0), the level panel open, the level chosen.
+    // No interstitial fills: one that loads while the mode panel shows covers the level panel after
+    // Next, and whether it has loaded by then depends on how fast the clicks come.
+    std::string script = "pref set LevelOpen 3\nads fill interstitial off\nwait 0.3\nprint scene\n";
+    for (int i = 0; i < 600; ++i)
+        script +=
+            "wait 0.1\nprint active Canvas/ModePanel\npref print OnFoot\nprint active Canvas/LevelPanel\n"
+            "pref print LevelNo\n";
     auto game = Play(std::filesystem::path(STEELDUNE_SOURCE_DIR) / "scenes", "Main_Menu", script);
     auto deadline = Clock::now() + std::chrono::seconds(45);
     ASSERT_TRUE(WaitFor(*game, "[current] Main_Menu", deadline)) << "the game did not start:\n" << game->all;
-    for (const auto& path : presses) {
-        Click(at[path].first, at[path].second);
-        // Each press opens the next panel on the frame it lands: give it a few frames.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Each click waits until the game shows the one before it landed, however slow the machine.
+    const char* const landed[] = {"[active] Canvas/ModePanel=true", "[pref] OnFoot=0",
+                                  "[active] Canvas/LevelPanel=true"};
+    for (size_t i = 0; i < presses.size(); ++i) {
+        Click(at[presses[i]].first, at[presses[i]].second);
+        ASSERT_TRUE(WaitFor(*game, landed[i], deadline)) << presses[i] << " was not pressed:\n" << game->all;
     }
     Click(at[level].first, at[level].second);
     EXPECT_TRUE(WaitFor(*game, "[pref] LevelNo=2", deadline)) << "level 2 was not chosen:\n" << game->all;
