@@ -19,14 +19,8 @@ namespace window {
 
 namespace {
 
-// What a pixel of mouse motion adds to "Mouse X"/"Mouse Y", and a notch of the wheel to
-// "Mouse ScrollWheel".
-constexpr float kMouseSensitivity = 0.1f;
-constexpr float kWheelStep = 0.1f;
 // A finger lifted within this many reference pixels of where it came down taps.
 constexpr float kTapSlop = 12;
-
-constexpr const char* kAxes[] = {"Vertical", "Horizontal", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
 
 std::string Number(float v) { return app::FormatFloat(v); }
 
@@ -52,9 +46,29 @@ void SdlBackend::PollInput(engine::Input& input) {
     ++framesBegun;
     polled = true;
     inputSlot = framesBegun - 1;  // what comes in now takes effect in this frame
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Handle(e, input);
+    std::vector<SDL_Event> now;
+    now.swap(deferred);
+    for (SDL_Event e; SDL_PollEvent(&e);) now.push_back(e);
+    begunNow.clear();
+    for (size_t i = 0; i < now.size(); ++i) {
+        // The game reads one phase a touch a frame: a touch that began in this frame is still beginning
+        // when it moves, and its end waits for the next frame, with all that came after.
+        if (EndsTouchBegunNow(now[i])) {
+            deferred.assign(now.begin() + long(i), now.end());
+            break;
+        }
+        Handle(now[i], input);
+    }
     if (!botPlaying) UpdateAxes(input);
+}
+
+bool SdlBackend::EndsTouchBegunNow(const SDL_Event& e) const {
+    if (e.type == SDL_FINGERUP) {
+        auto it = fingers.find(e.tfinger.fingerId);
+        return it != fingers.end() && begunNow.count(it->second.id);
+    }
+    return e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+           mouseTouch >= 0 && begunNow.count(mouseTouch);
 }
 
 void SdlBackend::ReleaseAll(engine::Input& input) {
@@ -194,77 +208,6 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
     }
 }
 
-void SdlBackend::ReleaseKey(const app::KeyBinding& key, engine::Input& input, uint64_t frames) {
-    if (!key.game) return;
-    const std::string name(key.key->name);
-    input.QueueKey(name, false);
-    Record("key up " + Recorder::Token(name), frames);
-}
-
-void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
-    if (e.repeat) return;
-    const app::KeyBinding* key = app::FindKey(SDL_GetKeyName(e.keysym.sym));
-    if (!key) return;
-    bool windowKey = key->action != app::WindowAction::None && key->action != app::WindowAction::NextLauncher;
-    if (botPlaying && !windowKey) return;
-    uint64_t frames = inputSlot;
-    bool down = e.type == SDL_KEYDOWN;
-    if (down ? !held.insert(key).second : held.erase(key) == 0) return;
-    if (key->game) {
-        const std::string name(key->key->name);
-        input.QueueKey(name, down);
-        Record(std::string("key ") + (down ? "down " : "up ") + Recorder::Token(name), frames);
-    }
-    if (!down) return;
-    switch (key->action) {
-        case app::WindowAction::None: TapButton(*key, input); break;
-        case app::WindowAction::NextLauncher:
-            for (size_t step = 1; step <= app::kLauncherButtons.size(); ++step) {
-                size_t i = size_t(lastLauncher + int(step)) % app::kLauncherButtons.size();
-                if (TapNamed(app::kLauncherButtons[i], input)) {
-                    lastLauncher = int(i);
-                    break;
-                }
-            }
-            break;
-        case app::WindowAction::Mute:
-            if (sound) {
-                sound->ToggleMute();
-                err << "window: sound " << (sound->Muted() ? "muted" : "on") << '\n';
-            }
-            break;
-        case app::WindowAction::Bot:
-            if (onBot) onBot();
-            break;
-        case app::WindowAction::FreeCamera:
-            if (onFreeCamera) onFreeCamera();
-            break;
-    }
-}
-
-void SdlBackend::TapButton(const app::KeyBinding& key, engine::Input& input) {
-    for (size_t i = 0; i < app::kLauncherButtons.size(); ++i)
-        if (key.buttons[0] == app::kLauncherButtons[i]) lastLauncher = int(i);
-    for (const char* name : key.buttons)
-        if (name && TapNamed(name, input)) return;
-}
-
-// A key taps the topmost button of that name that a finger could press, at the centre of its rect;
-// one that is hidden, covered or greyed out takes no key, as it would take no finger.
-bool SdlBackend::TapNamed(const char* name, engine::Input& input) {
-    if (!engine) return false;
-    engine->ui.Collect(*engine, items);
-    for (auto it = items.rbegin(); it != items.rend(); ++it) {
-        if (it->node->Name() != name) continue;
-        engine::TapTarget target = engine->ui.TapTargetOf(*engine, *it->node);
-        if (!target) continue;
-        input.QueueClick(target.x, target.y);
-        Record("click " + Number(target.x) + " " + Number(target.y));
-        return true;
-    }
-    return false;
-}
-
 bool SdlBackend::TapAd(float x, float y) {
     switch (engine ? AdViews::HitTest(*engine, x, y) : AdViews::Tap::None) {
         case AdViews::Tap::None: return false;
@@ -341,25 +284,6 @@ void SdlBackend::Click(float x, float y, engine::Input& input) {
     Record("click " + Number(x) + " " + Number(y));
 }
 
-void SdlBackend::UpdateAxes(engine::Input& input) {
-    float values[std::size(kAxes)] = {};
-    for (const app::KeyBinding* k : held)
-        for (size_t i = 0; i < std::size(kAxes); ++i)
-            if (std::string_view(k->axis) == kAxes[i]) values[i] += k->axisValue;
-    for (float& v : values) v = std::clamp(v, -1.0f, 1.0f);
-    values[2] += mouseDx * kMouseSensitivity;
-    values[3] -= mouseDy * kMouseSensitivity;
-    values[4] += wheel * kWheelStep;
-    mouseDx = mouseDy = wheel = 0;
-    for (size_t i = 0; i < std::size(kAxes); ++i) {
-        float& was = axesSet[kAxes[i]];
-        if (values[i] == was) continue;
-        was = values[i];
-        input.SetAxis(kAxes[i], values[i]);
-        Record("axis " + Recorder::Token(kAxes[i]) + " " + Number(values[i]));
-    }
-}
-
 bool SdlBackend::OnStick(float x, float y) {
     return engine && AdViews::HitTest(*engine, x, y) == AdViews::Tap::None && InputKit::VirtualStick::At(*engine, x, y);
 }
@@ -379,6 +303,8 @@ void SdlBackend::QueueTouch(engine::Input& input, engine::TouchPhase phase, floa
         mouseTouchX = x;
         mouseTouchY = y;
     }
+    if (phase == engine::TouchPhase::Began) begunNow.insert(id);
+    if (phase == engine::TouchPhase::Moved && begunNow.count(id)) phase = engine::TouchPhase::Began;
     input.QueueTouch(phase, x, y, id);
     const char* name = phase == engine::TouchPhase::Began   ? "began"
                        : phase == engine::TouchPhase::Moved ? "moved"

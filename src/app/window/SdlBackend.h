@@ -110,6 +110,8 @@ class SdlBackend final : public engine::Backend {
 
    private:
     void Handle(const SDL_Event& e, engine::Input& input);
+    // A finger lifted, or the left button let go of a stick, whose touch began in this input step.
+    bool EndsTouchBegunNow(const SDL_Event& e) const;
     void Key(const SDL_KeyboardEvent& e, engine::Input& input);
     // Lets go of a held key in the game's input, recorded at that frame.
     void ReleaseKey(const app::KeyBinding& key, engine::Input& input, uint64_t frames);
@@ -161,6 +163,8 @@ class SdlBackend final : public engine::Backend {
         engine::Ref<engine::Button> held;
     };
     std::map<SDL_FingerID, Finger> fingers;
+    std::set<int> begunNow;           // touch ids that began in this input step
+    std::vector<SDL_Event> deferred;  // events the next input step takes first
     // The left button held after a press on a stick, as a touch: its id (-1 for none) and place.
     int mouseTouch = -1;
     float mouseTouchX = 0, mouseTouchY = 0;

@@ -12,109 +12,15 @@
 #include "platform/render/GlyphAtlas.h"
 #include "platform/sdk/AdControls.h"
 #include "platform/sdk/AdSdk.h"
-#include "tests/app/window/WindowFixture.h"
+#include "tests/app/window/SdlBackendFixture.h"
 
 namespace {
 
+using sdltest::InputProbe;
+using sdltest::SdlBackendTest;
 using windowtest::Canvas;
 using windowtest::ImageOf;
 using windowtest::Pinned;
-
-// What the game reads of the keys and axes, each frame.
-// Named apart from the runner tests' probe: one registry holds both in a process.
-class InputProbe : public engine::Component {
-   public:
-    static void Describe(engine::ClassBuilder<InputProbe>&) {}
-
-   protected:
-    void Update() override {
-        const engine::Input& in = GetInput();
-        std::string line = "V=" + std::to_string(int(in.GetAxis("Vertical"))) + " W=" + (in.GetKey("W") ? "1" : "0") +
-                           " 119=" + (in.GetKey("119") ? "1" : "0");
-        for (const auto& t : in.Touches()) line += " touch" + std::to_string(t.id) + "=" + std::to_string(int(t.phase));
-        Log(line);
-    }
-};
-
-class SdlBackendTest : public windowtest::WindowFixture {
-   protected:
-    SdlBackendTest() { engine::TypeRegistry::Global().Register<InputProbe>("SdlInputProbe"); }
-
-    void BootWithButton() {
-        BootScene(
-            Canvas(
-                Pinned(
-                    "Btn", "[0, 0, 200, 200]",
-                    ImageOf("[1, 1, 1]") +
-                        R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["Btn"]}]})") +
-                R"(, {"name": "Reader", "components": [{"type": "SdlInputProbe"}]})"),
-            1280, 720);
-        backendOwned->recorder = &recorder;
-        TakeLogs();
-    }
-
-    void Push(SDL_Event e) {
-        e.window.windowID = SDL_GetWindowID(window->sdlWindow);
-        SDL_PushEvent(&e);
-    }
-    void PushWindow(SDL_WindowEventID what) {
-        SDL_Event e{};
-        e.type = SDL_WINDOWEVENT;
-        e.window.event = Uint8(what);
-        Push(e);
-    }
-    void PushFinger(Uint32 type, float x, float y, SDL_FingerID id) {
-        SDL_Event e{};
-        e.type = type;
-        e.tfinger.fingerId = id;
-        e.tfinger.x = x;
-        e.tfinger.y = y;
-        SDL_PushEvent(&e);
-    }
-
-    void PushMouseButton(Uint32 type, int x, int y) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-    }
-
-    window::Recorder recorder{1, "Mission"};
-};
-
-// A held key is one key the game reads by its name or its code, and the axis it drives; focus lost
-// lets go of it and pauses the window until focus comes back; a script run is never paused.
-TEST_F(SdlBackendTest, KeysDriveTheGameAndFocusLostPausesAndLetsGo) {
-    BootWithButton();
-    PushKey(SDLK_w, true);
-    eng->Frame();
-    EXPECT_EQ(TakeLogs(), std::vector<std::string>{"V=1 W=1 119=1"});
-    EXPECT_FALSE(backendOwned->Paused());
-
-    PushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
-    eng->Frame();
-    EXPECT_TRUE(backendOwned->Paused());
-    EXPECT_EQ(TakeLogs(), std::vector<std::string>{"V=0 W=0 119=0"}) << "the keys are let go when focus goes";
-    EXPECT_FLOAT_EQ(eng->clock.TimeScale(), 1) << "the game's own time scale is untouched";
-
-    backendOwned->ignoreFocus = true;
-    EXPECT_FALSE(backendOwned->Paused()) << "a script plays on whatever has focus";
-    backendOwned->ignoreFocus = false;
-    PushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
-    backendOwned->PumpWhilePaused(100);
-    EXPECT_FALSE(backendOwned->Paused());
-
-    PushWindow(SDL_WINDOWEVENT_CLOSE);
-    eng->Frame();
-    EXPECT_TRUE(eng->app.QuitRequested()) << "closing the window quits as Application.Quit does";
-    std::string text = recorder.Text();
-    for (const char* line : {"key down W\n", "axis Vertical 1\n", "key up W\n", "axis Vertical 0\n"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
-    EXPECT_EQ(text.find("119"), std::string::npos) << "the key is recorded once, by its name:\n" << text;
-}
 
 // Fingers are touches with ids from 0; a finger lifted where it came down taps, one dragged away does not.
 TEST_F(SdlBackendTest, FingersAreTouchesAndATapPresses) {
@@ -171,25 +77,6 @@ TEST_F(SdlBackendTest, AButtonLooksPressedWhileAPointerThatWentDownOnItIsHeld) {
         EXPECT_EQ(std::count(logs.begin(), logs.end(), "pressed Btn"), s.clicks ? 1 : 0) << s.what;
         EXPECT_TRUE(windowtest::Near(At(Draw(), 100, 100), {s.pixel, s.pixel, s.pixel})) << s.what;
     }
-}
-
-// A key that taps a button clicks the centre of the first node of that name on screen.
-TEST_F(SdlBackendTest, AKeyTapsItsButtonWhereItIsOnScreen) {
-    BootScene(Canvas(Pinned(
-        "PauseBtn", "[1000, 100, 1100, 150]",
-        ImageOf("[1, 1, 1]") +
-            R"(, {"type": "Button", "onClick": [{"target": "Probe", "component": "WindowProbe", "op": "Pressed", "args": ["pause"]}]})")));
-    backendOwned->recorder = &recorder;
-    TakeLogs();
-    PushKey(SDLK_p, true);
-    PushKey(SDLK_p, false);
-    eng->Frame();
-    EXPECT_EQ(TakeLogs(), std::vector<std::string>{"pressed pause"});
-    EXPECT_NE(recorder.Text().find("click 1050 125\n"), std::string::npos) << recorder.Text();
-    eng->Find("Canvas")->FindChild("PauseBtn")->SetActive(false);
-    PushKey(SDLK_p, true);
-    eng->Frame();
-    EXPECT_EQ(TakeLogs(), std::vector<std::string>{}) << "no pause button on screen: nothing";
 }
 
 // A stick at canvas [100, 400, 300, 600] (centre (200, 500), radius 100) and a button just right
@@ -302,6 +189,40 @@ TEST_F(StickWindowTest, AFingerThatBeganOnTheStickIsTheSticks) {
     eng->Frames(2);
     EXPECT_EQ(TakeLogs(), std::vector<std::string>{"pressed Btn"})
         << "a finger that came down on the button taps where it lifts, as it always did";
+}
+
+// A touch that comes down on the stick and moves or lifts before the next frame still begins: the
+// stick takes it where it has got to, and lets go of it in the frame after.
+TEST_F(StickWindowTest, ATouchThatMovesOrLiftsInTheFrameItCameDownStillBegins) {
+    BootWithStick();
+    auto finger = [&](Uint32 type, float y) { return [=, this] { PushStickFinger(type, 200, y, 4); }; };
+    auto mouse = [&](Uint32 type, float y) { return [=, this] { PushMouse(type, 200, y); }; };
+    auto none = [] {};
+    struct Case {
+        const char* what;
+        std::function<void()> down, then, later;
+        float vertical;
+    };
+    const Case cases[] = {
+        {"a finger moves", finger(SDL_FINGERDOWN, 500), finger(SDL_FINGERMOTION, 450), finger(SDL_FINGERUP, 450),
+         Past(0.5f)},
+        {"a finger lifts", finger(SDL_FINGERDOWN, 400), finger(SDL_FINGERUP, 400), none, 1},
+        {"the mouse drags", mouse(SDL_MOUSEBUTTONDOWN, 500), mouse(SDL_MOUSEMOTION, 450), mouse(SDL_MOUSEBUTTONUP, 450),
+         Past(0.5f)},
+        {"the mouse lets go", mouse(SDL_MOUSEBUTTONDOWN, 400), mouse(SDL_MOUSEBUTTONUP, 400), none, 1},
+    };
+    for (const Case& c : cases) {
+        c.down();
+        c.then();
+        eng->Frame();
+        EXPECT_EQ(Stick().touchId, 0) << c.what;
+        EXPECT_NEAR(Vertical(), c.vertical, 1e-3f) << c.what;
+        c.later();
+        eng->Frame();
+        EXPECT_EQ(Stick().touchId, -1) << c.what;
+        EXPECT_EQ(Vertical(), 0) << c.what;
+    }
+    EXPECT_EQ(TakeLogs(), std::vector<std::string>{});
 }
 
 // Focus lost, or the bot taking over, lets go of the stick as it lets go of the keys.
