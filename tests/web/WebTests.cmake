@@ -3,7 +3,7 @@
 # without it, node or chromium they fail, saying what is missing.
 find_program(STEELDUNE_NODE node)
 set(WEB_SITE_DIR ${CMAKE_SOURCE_DIR}/build/web/site)
-foreach(case loads offline journey menu level1 units)
+foreach(case loads offline journey menu level1 autoplay units)
   if(STEELDUNE_NODE)
     add_test(NAME web.${case}
       COMMAND ${STEELDUNE_NODE} ${CMAKE_SOURCE_DIR}/tests/web/web_test.mjs ${WEB_SITE_DIR} ${case}

@@ -176,6 +176,14 @@ const cases = {
     noErrors(page);
   },
 
+  // The bot wins level 1 inside a script: the frames of a command that waits go on where they stopped.
+  async autoplay(browser, url) {
+    const page = await GamePage.open(browser, url + "?seed=1&ratio=1&script=tests/web/autoplay.script");
+    await page.start();
+    await playScript(page);
+    noErrors(page);
+  },
+
   // Level 1's picture matches its golden; then two fingers at once: one holds the stick forward
   // while the other taps Fire; then the back gesture.
   async level1(browser, url) {

@@ -69,10 +69,17 @@ set_target_properties(steeldune PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WEB_SITE} 
 file(GLOB SCENE_FILES CONFIGURE_DEPENDS scenes/*.json)
 set_property(TARGET steeldune APPEND PROPERTY LINK_DEPENDS ${SCENE_FILES})
 # The main loop yields to the browser between frames of a script (Asyncify), so a runner script
-# plays against the live page as it does against the desktop window.
+# plays against the live page as it does against the desktop window. Only the functions that are on
+# the stack while a script waits are rewritten for it: main, the runner's command loop and frames,
+# the commands' run functions, and the host's frame and screenshot, which sleep. Left to itself,
+# Asyncify assumes every indirect call may sleep and rewrites most of the program (1.8 MB more).
+# A new way to wait belongs to one of these (a command waits through Runner::Frames).
+set(WEB_ASYNCIFY_ONLY
+  main app::Runner::Run* app::Runner::Frames* app::commands::Run* *WebHost::Frame* *WebHost::Screenshot*)
+list(JOIN WEB_ASYNCIFY_ONLY "," WEB_ASYNCIFY_ONLY)
 target_link_options(steeldune PRIVATE
   -sENVIRONMENT=web -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1
-  -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072
+  -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 "-sASYNCIFY_ONLY=[${WEB_ASYNCIFY_ONLY}]"
   -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall,allocateUTF8 -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sINVOKE_RUN=0 -sEXIT_RUNTIME=0
   --preload-file ${CMAKE_SOURCE_DIR}/scenes@/scenes)
 
