@@ -1,5 +1,9 @@
 #include "app/KeyMap.h"
 
+#include <algorithm>
+
+#include "platform/engine/Input.h"
+
 namespace app {
 
 namespace {
@@ -55,6 +59,45 @@ std::string Readers(const KeyBinding& k) {
     if (k.action == WindowAction::Mute || k.action == WindowAction::Bot || k.action == WindowAction::FreeCamera)
         add("window");
     return readers;
+}
+
+namespace {
+
+// What a pixel of mouse motion adds to "Mouse X"/"Mouse Y", and a notch of the wheel to
+// "Mouse ScrollWheel".
+constexpr float kMouseSensitivity = 0.1f;
+constexpr float kWheelStep = 0.1f;
+constexpr const char* kAxes[] = {"Vertical", "Horizontal", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
+
+}  // namespace
+
+void AxisMixer::Mix(const std::set<const KeyBinding*>& held, engine::Input& input, const Changed& changed) {
+    float values[std::size(kAxes)] = {};
+    for (const KeyBinding* k : held)
+        for (size_t i = 0; i < std::size(kAxes); ++i)
+            if (std::string_view(k->axis) == kAxes[i]) values[i] += k->axisValue;
+    for (float& v : values) v = std::clamp(v, -1.0f, 1.0f);
+    values[2] += mouseDx * kMouseSensitivity;
+    values[3] -= mouseDy * kMouseSensitivity;
+    values[4] += wheel * kWheelStep;
+    mouseDx = mouseDy = wheel = 0;
+    for (size_t i = 0; i < std::size(kAxes); ++i) {
+        float& was = set[kAxes[i]];
+        if (values[i] == was) continue;
+        was = values[i];
+        input.SetAxis(kAxes[i], values[i]);
+        if (changed) changed(kAxes[i], values[i]);
+    }
+}
+
+void AxisMixer::Release(engine::Input& input, const Changed& changed) {
+    mouseDx = mouseDy = wheel = 0;
+    for (auto& [axis, value] : set)
+        if (value != 0) {
+            value = 0;
+            input.SetAxis(axis, 0);
+            if (changed) changed(axis, 0);
+        }
 }
 
 }  // namespace app

@@ -5,11 +5,18 @@
 // button it taps, or the window itself.
 
 #include <array>
+#include <functional>
+#include <map>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "platform/engine/KeyCodes.h"
+
+namespace engine {
+class Input;
+}
 
 namespace app {
 
@@ -33,5 +40,21 @@ std::string Readers(const KeyBinding& k);
 
 // The launcher buttons that keys 1 to 5 tap, in order; Tab taps the one after the last tapped.
 inline constexpr std::array<const char*, 5> kLauncherButtons{"Weapon1", "Weapon2", "Weapon3", "Weapon4", "Weapon5"};
+
+// The axes that held keys, mouse motion and the wheel drive, mixed once a frame; only a value that
+// changed reaches the game's Input. The window and the browser share it.
+class AxisMixer {
+   public:
+    // Told of every axis set, with its new value (the window records it).
+    using Changed = std::function<void(const std::string& axis, float value)>;
+    float mouseDx = 0, mouseDy = 0, wheel = 0;  // pixels and notches since the last Mix
+
+    void Mix(const std::set<const KeyBinding*>& held, engine::Input& input, const Changed& changed = {});
+    // Every driven axis back to 0, and the motion since the last Mix dropped (focus lost).
+    void Release(engine::Input& input, const Changed& changed = {});
+
+   private:
+    std::map<std::string, float> set;  // what each driven axis was last set to
+};
 
 }  // namespace app

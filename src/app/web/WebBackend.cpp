@@ -26,11 +26,8 @@ namespace web {
 
 namespace {
 
-constexpr float kMouseSensitivity = 0.1f;
-constexpr float kWheelStep = 0.1f;
 // A finger lifted within this many reference pixels of where it came down taps.
 constexpr float kTapSlop = 12;
-constexpr const char* kAxes[] = {"Vertical", "Horizontal", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
 constexpr const char* kCanvas = "#canvas";
 
 WebBackend* Self(void* data) { return static_cast<WebBackend*>(data); }
@@ -163,12 +160,7 @@ void WebBackend::ReleaseAll(engine::Input& input) {
         if (k->game) input.QueueKey(k->key->name, false);
     held.clear();
     LetGoOfTouches(input);
-    mouseDx = mouseDy = wheel = 0;
-    for (auto& [axis, value] : axesSet)
-        if (value != 0) {
-            value = 0;
-            input.SetAxis(axis, 0);
-        }
+    axes.Release(input);
 }
 
 void WebBackend::BetweenFrames() {
@@ -206,11 +198,11 @@ void WebBackend::Handle(const Event& e, engine::Input& input) {
         }
         case Event::MouseMove:
             if (rightHeld) {
-                mouseDx += e.dx;
-                mouseDy += e.dy;
+                axes.mouseDx += e.dx;
+                axes.mouseDy += e.dy;
             }
             break;
-        case Event::Wheel: wheel += e.dy; break;
+        case Event::Wheel: axes.wheel += e.dy; break;
         case Event::FingerDown:
         case Event::FingerMove:
         case Event::FingerUp: {
@@ -335,44 +327,15 @@ void WebBackend::WhileCovered(const engine::Engine& eng) {
 
 void WebBackend::Click(float x, float y, engine::Input& input) {
     if (TapAd(x, y)) return;
-    if (engine) {
-        engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
-        if (!hit.overlay) {
-            std::vector<render::LinkArea> areas;
-            renderer.Links(*engine, areas);
-            size_t hitIndex = 0;
-            if (hit.node && !areas.empty()) {
-                engine->ui.Collect(*engine, items);
-                for (size_t i = 0; i < items.size(); ++i)
-                    if (items[i].node == hit.node) hitIndex = i;
-            }
-            for (auto it = areas.rbegin(); it != areas.rend(); ++it)
-                if (it->rect.Contains(x, y) && (!hit.node || it->item >= hitIndex)) {
-                    pendingLinks.push_back({engine::Ref<engine::Node>(&it->label->GetNode()), it->name});
-                    return;
-                }
+    if (engine)
+        if (const render::LinkArea* link = renderer.LinkAt(*engine, x, y)) {
+            pendingLinks.push_back({engine::Ref<engine::Node>(&link->label->GetNode()), link->name});
+            return;
         }
-    }
     input.QueueClick(x, y);
 }
 
-void WebBackend::UpdateAxes(engine::Input& input) {
-    float values[std::size(kAxes)] = {};
-    for (const app::KeyBinding* k : held)
-        for (size_t i = 0; i < std::size(kAxes); ++i)
-            if (std::string_view(k->axis) == kAxes[i]) values[i] += k->axisValue;
-    for (float& v : values) v = std::clamp(v, -1.0f, 1.0f);
-    values[2] += mouseDx * kMouseSensitivity;
-    values[3] -= mouseDy * kMouseSensitivity;
-    values[4] += wheel * kWheelStep;
-    mouseDx = mouseDy = wheel = 0;
-    for (size_t i = 0; i < std::size(kAxes); ++i) {
-        float& was = axesSet[kAxes[i]];
-        if (values[i] == was) continue;
-        was = values[i];
-        input.SetAxis(kAxes[i], values[i]);
-    }
-}
+void WebBackend::UpdateAxes(engine::Input& input) { axes.Mix(held, input); }
 
 bool WebBackend::OnStick(float x, float y) {
     return engine && AdViews::HitTest(*engine, x, y) == AdViews::Tap::None && InputKit::VirtualStick::At(*engine, x, y);

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/KeyMap.h"
 #include "platform/engine/Backend.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Layout.h"
@@ -32,10 +33,6 @@ namespace engine {
 class Button;
 class Engine;
 }  // namespace engine
-
-namespace app {
-struct KeyBinding;
-}
 
 namespace render {
 class Renderer;
@@ -120,8 +117,7 @@ class WebBackend final : public engine::Backend {
     double renderSeconds = 0;
 
     std::set<const app::KeyBinding*> held;
-    std::map<std::string, float> axesSet;
-    float mouseDx = 0, mouseDy = 0, wheel = 0;
+    app::AxisMixer axes;
     bool rightHeld = false;
     int lastLauncher = -1;
     struct Finger {

@@ -75,13 +75,8 @@ void SdlBackend::ReleaseAll(engine::Input& input) {
     for (const app::KeyBinding* k : held) ReleaseKey(*k, input, framesBegun);
     held.clear();
     LetGoOfTouches(input, framesBegun);
-    mouseDx = mouseDy = wheel = 0;
-    for (auto& [axis, value] : axesSet)
-        if (value != 0) {
-            value = 0;
-            input.SetAxis(axis, 0);
-            Record("axis " + Recorder::Token(axis) + " 0", framesBegun);
-        }
+    axes.Release(input,
+                 [&](const std::string& axis, float) { Record("axis " + Recorder::Token(axis) + " 0", framesBegun); });
 }
 
 void SdlBackend::BetweenFrames() {
@@ -160,8 +155,8 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || botPlaying) break;
             if (rightHeld) {
-                mouseDx += float(e.motion.xrel);
-                mouseDy += float(e.motion.yrel);
+                axes.mouseDx += float(e.motion.xrel);
+                axes.mouseDy += float(e.motion.yrel);
             }
             if (mouseTouch >= 0) {
                 float x, y;
@@ -170,7 +165,7 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             }
             break;
         case SDL_MOUSEWHEEL:
-            if (e.wheel.which != SDL_TOUCH_MOUSEID && !botPlaying) wheel += e.wheel.preciseY;
+            if (e.wheel.which != SDL_TOUCH_MOUSEID && !botPlaying) axes.wheel += e.wheel.preciseY;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -262,24 +257,11 @@ void SdlBackend::WhileCovered(const engine::Engine& eng) {
 
 void SdlBackend::Click(float x, float y, engine::Input& input) {
     if (TapAd(x, y)) return;
-    if (engine) {
-        engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
-        if (!hit.overlay) {
-            std::vector<render::LinkArea> areas;
-            renderer.Links(*engine, areas);
-            size_t hitIndex = 0;
-            if (hit.node && !areas.empty()) {
-                engine->ui.Collect(*engine, items);
-                for (size_t i = 0; i < items.size(); ++i)
-                    if (items[i].node == hit.node) hitIndex = i;
-            }
-            for (auto it = areas.rbegin(); it != areas.rend(); ++it)
-                if (it->rect.Contains(x, y) && (!hit.node || it->item >= hitIndex)) {
-                    pendingLinks.push_back({engine::Ref<engine::Node>(&it->label->GetNode()), it->name});
-                    return;
-                }
+    if (engine)
+        if (const render::LinkArea* link = renderer.LinkAt(*engine, x, y)) {
+            pendingLinks.push_back({engine::Ref<engine::Node>(&link->label->GetNode()), link->name});
+            return;
         }
-    }
     input.QueueClick(x, y);
     Record("click " + Number(x) + " " + Number(y));
 }

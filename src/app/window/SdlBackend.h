@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "app/KeyMap.h"
 #include "app/window/Window.h"
 #include "platform/engine/Backend.h"
 #include "platform/engine/Input.h"
@@ -42,10 +43,6 @@ class Button;
 class Engine;
 class Input;
 }  // namespace engine
-
-namespace app {
-struct KeyBinding;
-}
 
 namespace render {
 class Renderer;
@@ -151,8 +148,7 @@ class SdlBackend final : public engine::Backend {
     uint64_t renderStart = 0;
 
     std::set<const app::KeyBinding*> held;
-    std::map<std::string, float> axesSet;  // what each driven axis was last set to
-    float mouseDx = 0, mouseDy = 0, wheel = 0;
+    app::AxisMixer axes;
     bool rightHeld = false;
     int lastLauncher = -1;
     struct Finger {

@@ -15,13 +15,6 @@ namespace window {
 
 namespace {
 
-// What a pixel of mouse motion adds to "Mouse X"/"Mouse Y", and a notch of the wheel to
-// "Mouse ScrollWheel".
-constexpr float kMouseSensitivity = 0.1f;
-constexpr float kWheelStep = 0.1f;
-
-constexpr const char* kAxes[] = {"Vertical", "Horizontal", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
-
 std::string Number(float v) { return app::FormatFloat(v); }
 
 }  // namespace
@@ -98,22 +91,8 @@ bool SdlBackend::TapNamed(const char* name, engine::Input& input) {
 }
 
 void SdlBackend::UpdateAxes(engine::Input& input) {
-    float values[std::size(kAxes)] = {};
-    for (const app::KeyBinding* k : held)
-        for (size_t i = 0; i < std::size(kAxes); ++i)
-            if (std::string_view(k->axis) == kAxes[i]) values[i] += k->axisValue;
-    for (float& v : values) v = std::clamp(v, -1.0f, 1.0f);
-    values[2] += mouseDx * kMouseSensitivity;
-    values[3] -= mouseDy * kMouseSensitivity;
-    values[4] += wheel * kWheelStep;
-    mouseDx = mouseDy = wheel = 0;
-    for (size_t i = 0; i < std::size(kAxes); ++i) {
-        float& was = axesSet[kAxes[i]];
-        if (values[i] == was) continue;
-        was = values[i];
-        input.SetAxis(kAxes[i], values[i]);
-        Record("axis " + Recorder::Token(kAxes[i]) + " " + Number(values[i]));
-    }
+    axes.Mix(held, input,
+             [&](const std::string& axis, float v) { Record("axis " + Recorder::Token(axis) + " " + Number(v)); });
 }
 
 }  // namespace window

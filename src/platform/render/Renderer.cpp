@@ -176,6 +176,19 @@ void Renderer::DrawGlyphs(float x, float y, float scale, Rgba color) {
     ++counts.labels;
 }
 
+const LinkArea* Renderer::LinkAt(const engine::Engine& engine, float x, float y) {
+    engine::UiHit hit = engine.ui.HitTest(engine, x, y);
+    if (hit.overlay) return nullptr;
+    Links(engine, linkAreas);  // collects the drawn items, in the order their index counts
+    size_t hitIndex = 0;
+    if (hit.node)
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].node == hit.node) hitIndex = i;
+    for (auto it = linkAreas.rbegin(); it != linkAreas.rend(); ++it)
+        if (it->rect.Contains(x, y) && (!hit.node || it->item >= hitIndex)) return &*it;
+    return nullptr;
+}
+
 void Renderer::Links(const engine::Engine& engine, std::vector<LinkArea>& out) {
     out.clear();
     engine.ui.Collect(engine, items);

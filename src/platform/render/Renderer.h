@@ -109,6 +109,10 @@ class Renderer {
     // The links of the rich-text labels on screen now, in drawing order, one area a line a link's
     // words lie on, in reference-screen pixels.
     void Links(const engine::Engine& engine, std::vector<LinkArea>& out);
+    // The link a click at (x, y), in reference-screen pixels, lands on: the topmost one drawn there that
+    // no tappable node drawn above it covers, and none under an ad; nullptr for none. Valid until the
+    // next call.
+    const LinkArea* LinkAt(const engine::Engine& engine, float x, float y);
     // What the output shows now; false with the reason when it cannot be read.
     bool ReadPixels(Image& out, std::string& why);
     // The GL errors the last frame raised ("" when none); checked after every frame in debug builds.
@@ -133,6 +137,7 @@ class Renderer {
     float LoadingProgress() const { return loading.progress; }
 
    private:
+    std::vector<LinkArea> linkAreas;  // scratch of LinkAt
     View MakeView(const engine::Engine& engine, float bannerBottom);
     bool ItemRect(const engine::UiItem& item, const View& view, Rect& rect, float& scale) const;
     void DrawUi(const engine::Engine& engine, const View& view);
