@@ -105,6 +105,8 @@ std::unique_ptr<Node> SceneBuilder::Create(const NodeDesc& desc, std::vector<Pen
     node->SetLocalPosition(desc.position);
     node->SetLocalRotation(Quat::FromEuler(desc.rotation));
     node->SetLocalScale(desc.scale);
+    node->components.reserve(desc.components.size());
+    node->children.reserve(desc.children.size());
     for (const auto& cd : desc.components) {
         std::unique_ptr<Component> c = cd.cls->create ? cd.cls->create() : nullptr;
         if (!c) {
@@ -137,11 +139,9 @@ bool SceneBuilder::Apply(std::vector<Pending>& pending, Context& ctx) {
     for (size_t i = 0; i < pending.size(); ++i) {
         enter(i);
         const ComponentDesc* cd = pending[i].desc;
-        for (auto it = cd->fields.begin(); it != cd->fields.end(); ++it) {
-            const FieldInfo* f = cd->cls->FindField(it.key());
-            if (!f || !f->configured) continue;  // reported while parsing
-            ReadContext::Scope s(ctx, it.key());
-            f->read(pending[i].component, it.value(), ctx);
+        for (const FieldDesc& f : cd->fields) {
+            ReadContext::Scope s(ctx, f.info->name);
+            f.info->read(pending[i].component, *f.value, ctx);
         }
     }
     for (size_t i = 0; i < pending.size(); ++i) {
