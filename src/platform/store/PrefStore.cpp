@@ -237,6 +237,9 @@ void PrefStore::OpenDatabase(const fs::path& file, const fs::path& dataDir, cons
         }
     }
     exec("PRAGMA synchronous=NORMAL");
+    // A clean close copies the log into the database and syncs both; emptying the log then tells the next
+    // session so. A full log would be copied and synced again at the next open, which protects nothing.
+    exec("PRAGMA journal_size_limit=0");
     exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value ANY) STRICT");
     LoadValues(where);
 
