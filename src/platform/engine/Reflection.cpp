@@ -48,17 +48,27 @@ void ReadContext::Error(const std::string& expected, const json& found) {
     ErrorMessage("expected " + expected + ", found " + DescribeFound(found));
 }
 
+void ReadContext::SettleLazyKey() {
+    if (!hasLazyKey) return;
+    hasLazyKey = false;
+    pointer += '/';
+    AppendPointerToken(pointer, lazyKey);
+}
+
 void ReadContext::ErrorMessage(const std::string& message) {
+    SettleLazyKey();
     ++errorCount;
     if (errors) errors->push_back({file, pointer, message});
 }
 
-ReadContext::Scope::Scope(ReadContext& ctx, std::string_view key) : ctx(ctx), oldSize(ctx.pointer.size()) {
+ReadContext::Scope::Scope(ReadContext& ctx, std::string_view key)
+    : ctx(ctx), oldSize((ctx.SettleLazyKey(), ctx.pointer.size())) {
     ctx.pointer += '/';
     AppendPointerToken(ctx.pointer, key);
 }
 
-ReadContext::Scope::Scope(ReadContext& ctx, size_t index) : ctx(ctx), oldSize(ctx.pointer.size()) {
+ReadContext::Scope::Scope(ReadContext& ctx, size_t index)
+    : ctx(ctx), oldSize((ctx.SettleLazyKey(), ctx.pointer.size())) {
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
     ctx.pointer += '/';

@@ -72,7 +72,13 @@ class SceneBuilder::Context : public ReadContext {
     Node* FindNode(const std::string& path) override {
         if (copy) {
             std::string_view first = std::string_view(path).substr(0, path.find('/'));
-            if (first == *copyRoot) return FindPath({copy}, copy->Name() + path.substr(first.size()), &why);
+            if (first == *copyRoot) {
+                // Spelt in buffers kept for the whole build: a scene has thousands of these.
+                copyPath.assign(copy->Name());
+                copyPath.append(path, first.size());
+                copyRoots.assign(1, copy);
+                return FindPath(copyRoots, copyPath, &why);
+            }
         }
         return FindPath(roots, path, &why);
     }
@@ -88,6 +94,10 @@ class SceneBuilder::Context : public ReadContext {
     const SceneDesc* scene = nullptr;
     Node* copy = nullptr;
     const std::string* copyRoot = nullptr;
+
+   private:
+    std::string copyPath;
+    std::vector<Node*> copyRoots;
 };
 
 SceneBuilder::SceneBuilder(Engine& engine, const std::string& file, std::vector<LoadError>& errors)
@@ -140,7 +150,7 @@ bool SceneBuilder::Apply(std::vector<Pending>& pending, Context& ctx) {
         enter(i);
         const ComponentDesc* cd = pending[i].desc;
         for (const FieldDesc& f : cd->fields) {
-            ReadContext::Scope s(ctx, f.info->name);
+            ReadContext::LazyScope s(ctx, f.info->name);
             f.info->read(pending[i].component, *f.value, ctx);
         }
     }

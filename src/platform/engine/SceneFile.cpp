@@ -130,29 +130,29 @@ bool SceneParser::ParseNode(const json& j, NodeDesc& d, Size& size) {
     }
     d.pointer = ctx.pointer;
     if (at[kName]) {
-        ReadContext::Scope s(ctx, "name");
+        ReadContext::LazyScope s(ctx, "name");
         ValueTraits<std::string>::Read(*at[kName], d.name, ctx);
     } else if (!fromTemplate) {
         ctx.ErrorMessage("expected a \"name\", found none");
     }
     if (at[kTag]) {
-        ReadContext::Scope s(ctx, "tag");
+        ReadContext::LazyScope s(ctx, "tag");
         ValueTraits<std::string>::Read(*at[kTag], d.tag, ctx);
     }
     if (at[kActive]) {
-        ReadContext::Scope s(ctx, "active");
+        ReadContext::LazyScope s(ctx, "active");
         ValueTraits<bool>::Read(*at[kActive], d.active, ctx);
     }
     if (at[kPosition]) {
-        ReadContext::Scope s(ctx, "position");
+        ReadContext::LazyScope s(ctx, "position");
         ReadVec3(*at[kPosition], d.position, ctx);
     }
     if (at[kRotation]) {
-        ReadContext::Scope s(ctx, "rotation");
+        ReadContext::LazyScope s(ctx, "rotation");
         ReadVec3(*at[kRotation], d.rotation, ctx);
     }
     if (at[kScale]) {
-        ReadContext::Scope s(ctx, "scale");
+        ReadContext::LazyScope s(ctx, "scale");
         ReadVec3(*at[kScale], d.scale, ctx);
     }
     if (at[kComponents]) {
@@ -208,7 +208,7 @@ bool SceneParser::ParseComponent(const json& j, ComponentDesc& cd) {
     auto type = j.find("type");
     if (type == j.end()) return ctx.ErrorMessage("expected a component \"type\", found none"), false;
     {
-        ReadContext::Scope s(ctx, "type");
+        ReadContext::LazyScope s(ctx, "type");
         const json& t = *type;
         cd.cls = t.is_string() ? types.Find(t.get_ref<const std::string&>()) : nullptr;
         if (!cd.cls) return ctx.Error("a registered component type", t), false;

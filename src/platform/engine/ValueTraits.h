@@ -82,6 +82,28 @@ class ReadContext {
         ReadContext& ctx;
         size_t oldSize;
     };
+    // The same, but the key joins the pointer only once an error or an inner scope needs it: the
+    // builder names every field it reads this way, and most fields read without an error.
+    class LazyScope {
+       public:
+        LazyScope(ReadContext& ctx, std::string_view key) : ctx(ctx), oldSize(ctx.pointer.size()) {
+            ctx.lazyKey = key;
+            ctx.hasLazyKey = true;
+        }
+        ~LazyScope() {
+            ctx.hasLazyKey = false;
+            ctx.pointer.resize(oldSize);
+        }
+
+       private:
+        ReadContext& ctx;
+        size_t oldSize;
+    };
+
+   private:
+    void SettleLazyKey();
+    std::string_view lazyKey;
+    bool hasLazyKey = false;
 };
 
 std::string DescribeFound(const json& value);
