@@ -1,3 +1,5 @@
+#include <charconv>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -22,12 +24,60 @@ std::string LineAndColumn(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-// Builds the document as json::parse does, but finds keys in large objects through an index:
-// the ordered object looks each new key up one by one, so an object of many keys took quadratic
-// time. The values of the open arrays and objects wait on one stack and each container is made at
-// its end with its exact size, so no container grows (moving an ordered object's entries copies
-// their keys). It also keeps where the parser stopped, which not every parser error says, and
-// stops at a value nested too deep, before the document holds it.
+// The values of the open arrays and objects wait on one stack and each container is made at its
+// end with its exact size, so no container grows (moving an ordered object's entries copies their
+// keys). Objects of many keys find duplicates through an index: the ordered object looks each new
+// key up one by one, so an object of many keys took quadratic time.
+struct OpenContainers {
+    static constexpr size_t kIndexedFrom = 32;  // below this a linear search is quicker
+    std::vector<json> values;                   // of the open containers, innermost last
+    std::vector<std::string> keys;              // of the open objects' values, in step with those values
+    std::unordered_map<std::string_view, size_t> index;
+
+    json MakeArray(size_t firstValue) {
+        json array = json::array();
+        auto& items = array.get_ref<json::array_t&>();
+        items.reserve(values.size() - firstValue);
+        for (size_t i = firstValue; i < values.size(); ++i) items.push_back(std::move(values[i]));
+        values.resize(firstValue);
+        return array;
+    }
+    // A duplicate key keeps its place and takes the later value, as json::parse does.
+    json MakeObject(size_t firstValue, size_t firstKey) {
+        size_t count = values.size() - firstValue;
+        json object = json::object();
+        json::object_t::Container& entries = object.get_ref<json::object_t&>();
+        entries.reserve(count);
+        bool indexed = count >= kIndexedFrom;
+        if (indexed) index.clear();
+        for (size_t i = 0; i < count; ++i) {
+            std::string& key = keys[firstKey + i];
+            json& value = values[firstValue + i];
+            size_t slot = entries.size();
+            if (indexed) {
+                if (auto found = index.find(key); found != index.end()) slot = found->second;
+            } else {
+                for (size_t e = 0; e < entries.size(); ++e)
+                    if (entries[e].first == key) slot = e;
+            }
+            if (slot < entries.size()) {
+                entries[slot].second = std::move(value);
+                continue;
+            }
+            entries.emplace_back(std::move(key), std::move(value));
+            // The entries never move: they were reserved at their full count.
+            if (indexed) index.emplace(entries.back().first, slot);
+        }
+        if (indexed) index.clear();
+        values.resize(firstValue);
+        keys.resize(firstKey);
+        return object;
+    }
+};
+
+// Builds the document as json::parse does, with its containers made at their full size. It also
+// keeps where the parser stopped, which not every parser error says, and stops at a value nested
+// too deep, before the document holds it.
 class DocumentBuilder : public nlohmann::json_sax<json> {
    public:
     bool null() override { return Add(nullptr); }
@@ -39,7 +89,7 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     bool binary(binary_t& v) override { return Add(json::binary(std::move(v))); }
     bool start_object(std::size_t) override { return Open(); }
     bool key(string_t& k) override {
-        keys.push_back(std::move(k));
+        open.keys.push_back(std::move(k));
         return true;
     }
     bool end_object() override;
@@ -62,7 +112,6 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
     std::string token;
 
    private:
-    static constexpr size_t kIndexedFrom = 32;  // below this a linear search is quicker
     struct Level {
         size_t firstValue, firstKey;
     };
@@ -71,7 +120,7 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
         if (levels.empty())
             root = std::move(v);
         else
-            values.push_back(std::move(v));
+            open.values.push_back(std::move(v));
         return true;
     }
     bool Open() {
@@ -79,64 +128,205 @@ class DocumentBuilder : public nlohmann::json_sax<json> {
             tooDeep = true;
             return false;
         }
-        levels.push_back({values.size(), keys.size()});
+        levels.push_back({open.values.size(), open.keys.size()});
         return true;
     }
 
     std::vector<Level> levels;
-    std::vector<json> values;       // of the open containers, innermost last
-    std::vector<std::string> keys;  // of the open objects' values, in step with those values
-    std::unordered_map<std::string_view, size_t> index;
+    OpenContainers open;
 };
 
 bool DocumentBuilder::end_array() {
     Level level = levels.back();
     levels.pop_back();
-    json array = json::array();
-    auto& items = array.get_ref<json::array_t&>();
-    items.reserve(values.size() - level.firstValue);
-    for (size_t i = level.firstValue; i < values.size(); ++i) items.push_back(std::move(values[i]));
-    values.resize(level.firstValue);
-    return Add(std::move(array));
+    return Add(open.MakeArray(level.firstValue));
 }
 
-// A duplicate key keeps its place and takes the later value, as json::parse does.
 bool DocumentBuilder::end_object() {
     Level level = levels.back();
     levels.pop_back();
-    size_t count = values.size() - level.firstValue;
-    json object = json::object();
-    json::object_t::Container& entries = object.get_ref<json::object_t&>();
-    entries.reserve(count);
-    bool indexed = count >= kIndexedFrom;
-    if (indexed) index.clear();
-    for (size_t i = 0; i < count; ++i) {
-        std::string& key = keys[level.firstKey + i];
-        json& value = values[level.firstValue + i];
-        size_t slot = entries.size();
-        if (indexed) {
-            if (auto found = index.find(key); found != index.end()) slot = found->second;
-        } else {
-            for (size_t e = 0; e < entries.size(); ++e)
-                if (entries[e].first == key) slot = e;
-        }
-        if (slot < entries.size()) {
-            entries[slot].second = std::move(value);
-            continue;
-        }
-        entries.emplace_back(std::move(key), std::move(value));
-        // The entries never move: they were reserved at their full count.
-        if (indexed) index.emplace(entries.back().first, slot);
-    }
-    if (indexed) index.clear();
-    values.resize(level.firstValue);
-    keys.resize(level.firstKey);
-    return Add(std::move(object));
+    return Add(open.MakeObject(level.firstValue, level.firstKey));
 }
+
+// Reads the JSON that scene files hold (ASCII text without \u escapes, numbers in range, nesting
+// within the limit) into the document json::parse would make, at a fraction of the library
+// parser's cost. On anything else, errors included, it gives up, and the library's parser reads
+// the text and says what is wrong.
+class PlainReader {
+   public:
+    explicit PlainReader(std::string_view text) : at(text.data()), end(text.data() + text.size()) {}
+
+    bool Read(json& out) {
+        if (!Value(out, 0)) return false;
+        SkipSpace();
+        return at == end;
+    }
+
+   private:
+    void SkipSpace() {
+        while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t')) ++at;
+    }
+    bool Take(char c) {
+        SkipSpace();
+        if (at == end || *at != c) return false;
+        ++at;
+        return true;
+    }
+    bool Literal(std::string_view word, json value, json& out) {
+        if (size_t(end - at) < word.size() || std::string_view(at, word.size()) != word) return false;
+        at += word.size();
+        out = std::move(value);
+        return true;
+    }
+
+    bool Value(json& out, size_t depth) {
+        SkipSpace();
+        if (at == end) return false;
+        switch (*at) {
+            case '{': return Object(out, depth + 1);
+            case '[': return Array(out, depth + 1);
+            case '"': {
+                std::string text;
+                if (!String(text)) return false;
+                out = std::move(text);
+                return true;
+            }
+            case 't': return Literal("true", true, out);
+            case 'f': return Literal("false", false, out);
+            case 'n': return Literal("null", nullptr, out);
+            default: return Number(out);
+        }
+    }
+
+    bool Array(json& out, size_t depth) {
+        if (depth > kMaxJsonDepth) return false;
+        ++at;
+        size_t first = open.values.size();
+        if (!Take(']')) {
+            do {
+                json v;
+                if (!Value(v, depth)) return false;
+                open.values.push_back(std::move(v));
+            } while (Take(','));
+            if (!Take(']')) return false;
+        }
+        out = open.MakeArray(first);
+        return true;
+    }
+
+    bool Object(json& out, size_t depth) {
+        if (depth > kMaxJsonDepth) return false;
+        ++at;
+        size_t firstValue = open.values.size(), firstKey = open.keys.size();
+        if (!Take('}')) {
+            do {
+                SkipSpace();
+                std::string key;
+                if (at == end || *at != '"' || !String(key) || !Take(':')) return false;
+                open.keys.push_back(std::move(key));
+                json v;
+                if (!Value(v, depth)) return false;
+                open.values.push_back(std::move(v));
+            } while (Take(','));
+            if (!Take('}')) return false;
+        }
+        out = open.MakeObject(firstValue, firstKey);
+        return true;
+    }
+
+    bool String(std::string& out) {
+        ++at;
+        const char* run = at;
+        while (at != end) {
+            unsigned char c = static_cast<unsigned char>(*at);
+            if (c == '"') {
+                out.append(run, at);
+                ++at;
+                return true;
+            }
+            if (c < 0x20 || c >= 0x80) return false;
+            if (c != '\\') {
+                ++at;
+                continue;
+            }
+            out.append(run, at);
+            if (++at == end) return false;
+            switch (*at) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                default: return false;
+            }
+            run = ++at;
+        }
+        return false;
+    }
+
+    // As the library reads them: an integer is unsigned unless it has a minus sign; a fraction or
+    // an exponent makes a double.
+    bool Number(json& out) {
+        const char* start = at;
+        bool negative = at != end && *at == '-';
+        if (negative) ++at;
+        auto digits = [&] {
+            const char* from = at;
+            while (at != end && *at >= '0' && *at <= '9') ++at;
+            return at - from;
+        };
+        const char* intStart = at;
+        if (digits() == 0) return false;
+        if (*intStart == '0' && at - intStart > 1) return false;
+        bool isFloat = false;
+        if (at != end && *at == '.') {
+            ++at;
+            if (digits() == 0) return false;
+            isFloat = true;
+        }
+        if (at != end && (*at == 'e' || *at == 'E')) {
+            ++at;
+            if (at != end && (*at == '+' || *at == '-')) ++at;
+            if (digits() == 0) return false;
+            isFloat = true;
+        }
+        if (isFloat) {
+            double d = 0;
+            auto [ptr, ec] = std::from_chars(start, at, d);
+            if (ec != std::errc() || ptr != at) return false;
+            out = d;
+            return true;
+        }
+        uint64_t magnitude = 0;
+        for (const char* c = intStart; c != at; ++c) {
+            uint64_t digit = uint64_t(*c - '0');
+            if (magnitude > (UINT64_MAX - digit) / 10) return false;
+            magnitude = magnitude * 10 + digit;
+        }
+        if (!negative) {
+            out = json::number_unsigned_t(magnitude);
+        } else {
+            if (magnitude > uint64_t(INT64_MAX) + 1) return false;
+            out = json::number_integer_t(magnitude == uint64_t(INT64_MAX) + 1 ? INT64_MIN : -int64_t(magnitude));
+        }
+        return true;
+    }
+
+    const char* at;
+    const char* end;
+    OpenContainers open;
+};
 
 }  // namespace
 
 bool ParseJsonText(const std::string& text, const std::string& file, json& out, std::vector<LoadError>& errors) {
+    if (json plain; PlainReader(text).Read(plain)) {
+        out = std::move(plain);
+        return true;
+    }
     DocumentBuilder builder;
     if (json::sax_parse(text, &builder)) {
         out = std::move(builder.root);

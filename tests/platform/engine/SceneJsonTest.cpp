@@ -27,6 +27,16 @@ std::string ManyKeys() {
     return s + R"("k3": "again", "last": [1, {"k3": 0}]})";
 }
 
+// Equal documents may still differ in the kind of a number (5 unsigned equals 5 signed) or in order.
+std::string Kinds(const json& j) {
+    std::string s = std::string(j.type_name()) + (j.is_number_unsigned() ? "+" : j.is_number_integer() ? "-" : "");
+    if (j.is_object())
+        for (const auto& [key, value] : j.items()) s += " " + key + ":" + Kinds(value);
+    else if (j.is_array())
+        for (const auto& value : j) s += " " + Kinds(value);
+    return s + ";";
+}
+
 std::string ReadScene(const std::string& name) {
     std::ifstream in(std::string(STEELDUNE_SOURCE_DIR) + "/scenes/" + name, std::ios::binary);
     std::stringstream ss;
@@ -45,7 +55,15 @@ TEST(SceneJsonTest, TheDocumentIsWhatTheLibraryItselfReads) {
         {"a duplicate key keeps its place and takes the later value", R"({"a": 1, "b": 2, "a": {"x": [3]}})"},
         {"a duplicate key in an object of many keys", ManyKeys()},
         {"keys in file order, not sorted", R"({"z": 1, "m": {"y": 2, "b": 3}, "a": 4})"},
+        {"integers as the library types them",
+         "[0, -0, 7, -7, 18446744073709551615, -9223372036854775808, 18446744073709551616, -9223372036854775809]"},
+        {"doubles", "[1.5, -2.5e-3, 1E2, 1e+2, 0.0, -0.0, 123456789012345678901234567890, 1e-400, 4.9e-324]"},
+        {"escapes", R"(["a\"b\\c\/d\be\ff\ng\rh\ti", "\u00e9\ud83d\ude00", "cafÃ©"])"},
+        {"white space of every kind", " \t\r\n{ \"a\" :\t[ 1 ,\n2 ] }\n"},
+        {"a text that is one scalar", "  \"x\"  "},
         {"the campaign scene", ReadScene("Mission.json")},
+        {"the boot scene", ReadScene("Boot.json")},
+        {"the build list", ReadScene("build.json")},
     };
     for (const Case& c : cases) {
         Lines errors;
@@ -53,8 +71,7 @@ TEST(SceneJsonTest, TheDocumentIsWhatTheLibraryItselfReads) {
         EXPECT_EQ(errors, Lines{}) << c.what;
         json theirs = json::parse(c.text);
         EXPECT_EQ(ours, theirs) << c.what;
-        // Equal objects may still differ in order; the dump shows it.
-        EXPECT_EQ(ours.dump(), theirs.dump()) << c.what;
+        EXPECT_EQ(Kinds(ours), Kinds(theirs)) << c.what;
     }
 }
 
@@ -85,11 +102,26 @@ TEST(SceneJsonTest, NestingPastTheLimitIsReportedAtItsBracketWhereverTheTextBrea
 }
 
 TEST(SceneJsonTest, BrokenTextNamesWhereTheParserStopped) {
-    Lines errors;
-    Parse("{\"a\": [1, 2,\n  ]}", &errors);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].rfind("Main.json: line 2, column 3: expected valid JSON, found syntax error", 0), 0u)
-        << errors[0];
+    struct Case {
+        std::string text;
+        std::string error;  // how it starts, after "Main.json: "
+    };
+    const Case cases[] = {
+        {"{\"a\": [1, 2,\n  ]}", "line 2, column 3: expected valid JSON, found syntax error"},
+        {"[01]", "line 1, column 3: expected valid JSON, found syntax error"},
+        {"[1.]", "line 1, column 4: expected valid JSON, found syntax error"},
+        {"{\"a\": tru}", "line 1, column 10: expected valid JSON, found syntax error"},
+        {"[\"a\tb\"]", "line 1, column 4: expected valid JSON, found syntax error"},
+        {"[1] [2]", "line 1, column 5: expected valid JSON, found syntax error"},
+        {"", "line 1, column 1: expected valid JSON, found syntax error"},
+        {"{\"a\": 1e400}", "line 1, column 7: expected a number in double range, found 1e400"},
+    };
+    for (const Case& c : cases) {
+        Lines errors;
+        Parse(c.text, &errors);
+        ASSERT_EQ(errors.size(), 1u) << c.text;
+        EXPECT_EQ(errors[0].rfind("Main.json: " + c.error, 0), 0u) << errors[0];
+    }
 }
 
 }  // namespace
