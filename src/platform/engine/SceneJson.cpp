@@ -1,5 +1,6 @@
-#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -294,9 +295,11 @@ class PlainReader {
             isFloat = true;
         }
         if (isFloat) {
-            double d = 0;
-            auto [ptr, ec] = std::from_chars(start, at, d);
-            if (ec != std::errc() || ptr != at) return false;
+            // The library's own conversion, so the double is the one it would make; the text is
+            // a whole std::string, so the conversion stops at its end at the latest.
+            char* stop = nullptr;
+            double d = std::strtod(start, &stop);
+            if (stop != at || !std::isfinite(d)) return false;
             out = d;
             return true;
         }
