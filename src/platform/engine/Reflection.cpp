@@ -77,6 +77,17 @@ ReadContext::Scope::Scope(ReadContext& ctx, size_t index)
 
 ReadContext::Scope::~Scope() { ctx.pointer.resize(oldSize); }
 
+ReadContext::LazyScope::LazyScope(ReadContext& ctx, std::string_view key)
+    : ctx(ctx), oldSize((ctx.SettleLazyKey(), ctx.pointer.size())) {
+    ctx.lazyKey = key;
+    ctx.hasLazyKey = true;
+}
+
+ReadContext::LazyScope::~LazyScope() {
+    ctx.hasLazyKey = false;
+    ctx.pointer.resize(oldSize);
+}
+
 std::string NodePath(const Node* node) { return node ? node->Path() : std::string(); }
 
 std::string ComponentNodePath(const Component* c) { return c ? c->GetNode().Path() : std::string(); }

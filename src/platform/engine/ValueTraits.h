@@ -86,14 +86,8 @@ class ReadContext {
     // builder names every field it reads this way, and most fields read without an error.
     class LazyScope {
        public:
-        LazyScope(ReadContext& ctx, std::string_view key) : ctx(ctx), oldSize(ctx.pointer.size()) {
-            ctx.lazyKey = key;
-            ctx.hasLazyKey = true;
-        }
-        ~LazyScope() {
-            ctx.hasLazyKey = false;
-            ctx.pointer.resize(oldSize);
-        }
+        LazyScope(ReadContext& ctx, std::string_view key);
+        ~LazyScope();
 
        private:
         ReadContext& ctx;
