@@ -19,7 +19,9 @@
 
 namespace {
 
-enum class Check { None, Below, Zero };
+// Below: the figure under the limit. Zero: the counter 0 in every repetition. RatioAtMost: the
+// figure at most limit times its baseline. BeyondAtMost: the figure at most limit above its baseline.
+enum class Check { None, Below, Zero, RatioAtMost, BeyondAtMost };
 
 // A figure and what it is read against. A time figure is the measured time of one iteration
 // divided by perIteration; a counter figure is the counter as reported.
@@ -60,7 +62,11 @@ const std::vector<Goal> kGoals = {
     {.label = "start-up, steeldune run of frames 1",
      .figure = "BM_StartupSteeldune/real_time",
      .baseline = "BM_StartupEmptyProgram/real_time",
-     .baselineLabel = "empty program"},
+     .baselineLabel = "empty program",
+     .unit = "ms",
+     .scale = 1e3,
+     .check = Check::BeyondAtMost,
+     .limit = 2},
     {.label = "level 20 played by the bot, whole process",
      .figure = "BM_Level20ByBot/real_time",
      .baseline = "BM_Level20WithoutBot/real_time",
@@ -93,7 +99,9 @@ const std::vector<Goal> kGoals = {
     {.label = "Mission load from file",
      .figure = "BM_LoadMissionFromFile",
      .baseline = "BM_ParseMissionJson",
-     .baselineLabel = "JSON parse"},
+     .baselineLabel = "JSON parse",
+     .check = Check::RatioAtMost,
+     .limit = 2},
     {.label = "Mission load, description cached",
      .figure = "BM_LoadMissionCached",
      .baseline = "BM_ParseMissionJson",
@@ -344,6 +352,8 @@ std::string GoalText(const Goal& g) {
     switch (g.check) {
         case Check::Below: return "goal < " + Show(g, g.limit);
         case Check::Zero: return "goal 0 " + g.unit + " in every repetition";
+        case Check::RatioAtMost: return "goal ratio <= " + Format(g.limit);
+        case Check::BeyondAtMost: return "goal <= " + Show(g, g.limit) + " beyond the baseline";
         case Check::None: break;
     }
     return "goal: no figure stated";
@@ -369,8 +379,8 @@ void PrintGoals(const Results& results) {
             continue;
         }
         line += Show(g, *value);
+        std::optional<double> baseValue = base ? FigureOf(g, *base) : std::nullopt;
         if (base) {
-            std::optional<double> baseValue = FigureOf(g, *base);
             line += ", baseline " + g.baselineLabel + " " + (baseValue ? Show(g, *baseValue) : "-");
             line += ", ratio " + (baseValue && *baseValue != 0 ? Format(*value / *baseValue) : std::string("-"));
         } else {
@@ -379,6 +389,15 @@ void PrintGoals(const Results& results) {
         line += ", " + GoalText(g);
         if (g.check == Check::Below) line += *value < g.limit ? ": met" : ": missed";
         if (g.check == Check::Zero) line += *value == 0 ? ": met" : ": missed";
+        if (g.check == Check::RatioAtMost || g.check == Check::BeyondAtMost) {
+            if (!baseValue || *baseValue == 0) {
+                line += ": no baseline";
+            } else {
+                bool met =
+                    g.check == Check::RatioAtMost ? *value / *baseValue <= g.limit : *value - *baseValue <= g.limit;
+                line += met ? ": met" : ": missed";
+            }
+        }
         std::cout << line << "\n";
     }
 }

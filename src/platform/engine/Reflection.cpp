@@ -1,5 +1,7 @@
 #include "platform/engine/Reflection.h"
 
+#include <charconv>
+
 #include "platform/engine/Node.h"
 
 namespace engine {
@@ -20,16 +22,25 @@ std::string DescribeFound(const json& value) {
     return s;
 }
 
+namespace {
+
+void AppendPointerToken(std::string& out, std::string_view token) {
+    // Most keys need no escape: the run before each '~' or '/' is appended whole.
+    size_t done = 0;
+    for (size_t i = 0; i < token.size(); ++i) {
+        if (token[i] != '~' && token[i] != '/') continue;
+        out.append(token.data() + done, i - done);
+        out += token[i] == '~' ? "~0" : "~1";
+        done = i + 1;
+    }
+    out.append(token.data() + done, token.size() - done);
+}
+
+}  // namespace
+
 std::string EscapePointerToken(std::string_view token) {
     std::string out;
-    for (char c : token) {
-        if (c == '~')
-            out += "~0";
-        else if (c == '/')
-            out += "~1";
-        else
-            out += c;
-    }
+    AppendPointerToken(out, token);
     return out;
 }
 
@@ -37,22 +48,45 @@ void ReadContext::Error(const std::string& expected, const json& found) {
     ErrorMessage("expected " + expected + ", found " + DescribeFound(found));
 }
 
+void ReadContext::SettleLazyKey() {
+    if (!hasLazyKey) return;
+    hasLazyKey = false;
+    pointer += '/';
+    AppendPointerToken(pointer, lazyKey);
+}
+
 void ReadContext::ErrorMessage(const std::string& message) {
+    SettleLazyKey();
     ++errorCount;
     if (errors) errors->push_back({file, pointer, message});
 }
 
-ReadContext::Scope::Scope(ReadContext& ctx, std::string_view key) : ctx(ctx), oldSize(ctx.pointer.size()) {
+ReadContext::Scope::Scope(ReadContext& ctx, std::string_view key)
+    : ctx(ctx), oldSize((ctx.SettleLazyKey(), ctx.pointer.size())) {
     ctx.pointer += '/';
-    ctx.pointer += EscapePointerToken(key);
+    AppendPointerToken(ctx.pointer, key);
 }
 
-ReadContext::Scope::Scope(ReadContext& ctx, size_t index) : ctx(ctx), oldSize(ctx.pointer.size()) {
+ReadContext::Scope::Scope(ReadContext& ctx, size_t index)
+    : ctx(ctx), oldSize((ctx.SettleLazyKey(), ctx.pointer.size())) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
     ctx.pointer += '/';
-    ctx.pointer += std::to_string(index);
+    ctx.pointer.append(digits, end);
 }
 
 ReadContext::Scope::~Scope() { ctx.pointer.resize(oldSize); }
+
+ReadContext::LazyScope::LazyScope(ReadContext& ctx, std::string_view key)
+    : ctx(ctx), oldSize((ctx.SettleLazyKey(), ctx.pointer.size())) {
+    ctx.lazyKey = key;
+    ctx.hasLazyKey = true;
+}
+
+ReadContext::LazyScope::~LazyScope() {
+    ctx.hasLazyKey = false;
+    ctx.pointer.resize(oldSize);
+}
 
 std::string NodePath(const Node* node) { return node ? node->Path() : std::string(); }
 

@@ -72,7 +72,13 @@ class SceneBuilder::Context : public ReadContext {
     Node* FindNode(const std::string& path) override {
         if (copy) {
             std::string_view first = std::string_view(path).substr(0, path.find('/'));
-            if (first == *copyRoot) return FindPath({copy}, copy->Name() + path.substr(first.size()), &why);
+            if (first == *copyRoot) {
+                // Spelt in buffers kept for the whole build: a scene has thousands of these.
+                copyPath.assign(copy->Name());
+                copyPath.append(path, first.size());
+                copyRoots.assign(1, copy);
+                return FindPath(copyRoots, copyPath, &why);
+            }
         }
         return FindPath(roots, path, &why);
     }
@@ -88,6 +94,10 @@ class SceneBuilder::Context : public ReadContext {
     const SceneDesc* scene = nullptr;
     Node* copy = nullptr;
     const std::string* copyRoot = nullptr;
+
+   private:
+    std::string copyPath;
+    std::vector<Node*> copyRoots;
 };
 
 SceneBuilder::SceneBuilder(Engine& engine, const std::string& file, std::vector<LoadError>& errors)
@@ -105,6 +115,8 @@ std::unique_ptr<Node> SceneBuilder::Create(const NodeDesc& desc, std::vector<Pen
     node->SetLocalPosition(desc.position);
     node->SetLocalRotation(Quat::FromEuler(desc.rotation));
     node->SetLocalScale(desc.scale);
+    node->components.reserve(desc.components.size());
+    node->children.reserve(desc.children.size());
     for (const auto& cd : desc.components) {
         std::unique_ptr<Component> c = cd.cls->create ? cd.cls->create() : nullptr;
         if (!c) {
@@ -137,11 +149,9 @@ bool SceneBuilder::Apply(std::vector<Pending>& pending, Context& ctx) {
     for (size_t i = 0; i < pending.size(); ++i) {
         enter(i);
         const ComponentDesc* cd = pending[i].desc;
-        for (auto it = cd->fields.begin(); it != cd->fields.end(); ++it) {
-            const FieldInfo* f = cd->cls->FindField(it.key());
-            if (!f || !f->configured) continue;  // reported while parsing
-            ReadContext::Scope s(ctx, it.key());
-            f->read(pending[i].component, it.value(), ctx);
+        for (const FieldDesc& f : cd->fields) {
+            ReadContext::LazyScope s(ctx, f.info->name);
+            f.info->read(pending[i].component, *f.value, ctx);
         }
     }
     for (size_t i = 0; i < pending.size(); ++i) {

@@ -1,9 +1,15 @@
-#include <set>
+#include <algorithm>
 
 #include "platform/engine/SceneFile.h"
 #include "platform/engine/SceneParser.h"
 
 namespace engine {
+
+const json* ComponentDesc::Field(std::string_view name) const {
+    for (const FieldDesc& f : fields)
+        if (f.info->name == name) return f.value;
+    return nullptr;
+}
 
 namespace scenefile {
 
@@ -48,6 +54,33 @@ void SceneParser::Parse(const json& root) {
     }
 }
 
+namespace {
+
+// The keys a node object may have, looked up once per key of the object.
+enum NodeKey {
+    kName,
+    kTag,
+    kActive,
+    kPosition,
+    kRotation,
+    kScale,
+    kComponents,
+    kChildren,
+    kTemplate,
+    kFields,
+    kNodeKeys
+};
+constexpr std::string_view kNodeKeyNames[kNodeKeys] = {"name",  "tag",        "active",   "position", "rotation",
+                                                       "scale", "components", "children", "template", "fields"};
+
+int NodeKeyOf(std::string_view key) {
+    for (int k = 0; k < kNodeKeys; ++k)
+        if (kNodeKeyNames[k] == key) return k;
+    return -1;
+}
+
+}  // namespace
+
 bool SceneParser::ParseNode(const json& j, NodeDesc& d, Size& size) {
     struct Level {
         size_t& depth;
@@ -58,24 +91,27 @@ bool SceneParser::ParseNode(const json& j, NodeDesc& d, Size& size) {
     if (Exceeds({0, 0, 1}, "")) return false;
     int before = ctx.errorCount;
     bool ok = true;
-    static const std::set<std::string> keys{"name",  "tag",        "active",   "position", "rotation",
-                                            "scale", "components", "children", "template", "fields"};
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (!keys.count(it.key())) {
-            ReadContext::Scope s(ctx, it.key());
-            ctx.ErrorMessage(
-                "expected a node key (name, tag, active, position, rotation, scale, components, children, "
-                "template, fields), found " +
-                Quoted(it.key()));
+    const json* at[kNodeKeys] = {};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        int k = NodeKeyOf(it.key());
+        if (k >= 0) {
+            at[k] = &it.value();
+            continue;
         }
-    bool fromTemplate = j.contains("template");
+        ReadContext::Scope s(ctx, it.key());
+        ctx.ErrorMessage(
+            "expected a node key (name, tag, active, position, rotation, scale, components, children, "
+            "template, fields), found " +
+            Quoted(it.key()));
+    }
+    bool fromTemplate = at[kTemplate] != nullptr;
     if (fromTemplate) {
         const Parsed* t = nullptr;
         {
             ReadContext::Scope s(ctx, "template");
-            const json& name = j["template"];
+            const json& name = *at[kTemplate];
             bool broken = false;
-            t = name.is_string() ? Template(name.get<std::string>(), depth, broken) : nullptr;
+            t = name.is_string() ? Template(name.get_ref<const std::string&>(), depth, broken) : nullptr;
             // Reported once already: the template's own errors, its cycle, or the limit that stopped copying.
             if (broken) return false;
             if (!t) return ctx.Error("the name of a template of this file", name), false;
@@ -87,66 +123,70 @@ bool SceneParser::ParseNode(const json& j, NodeDesc& d, Size& size) {
     } else {
         size = {1, 0, 1};
         if (Exceeds({1, 0, 0}, "")) return false;
-        if (j.contains("fields")) {
+        if (at[kFields]) {
             ReadContext::Scope s(ctx, "fields");
             ctx.ErrorMessage("expected \"fields\" only on a node made from a template, found it on a plain node");
         }
     }
     d.pointer = ctx.pointer;
-    if (j.contains("name")) {
-        ReadContext::Scope s(ctx, "name");
-        ValueTraits<std::string>::Read(j["name"], d.name, ctx);
+    if (at[kName]) {
+        ReadContext::LazyScope s(ctx, "name");
+        ValueTraits<std::string>::Read(*at[kName], d.name, ctx);
     } else if (!fromTemplate) {
         ctx.ErrorMessage("expected a \"name\", found none");
     }
-    if (j.contains("tag")) {
-        ReadContext::Scope s(ctx, "tag");
-        ValueTraits<std::string>::Read(j["tag"], d.tag, ctx);
+    if (at[kTag]) {
+        ReadContext::LazyScope s(ctx, "tag");
+        ValueTraits<std::string>::Read(*at[kTag], d.tag, ctx);
     }
-    if (j.contains("active")) {
-        ReadContext::Scope s(ctx, "active");
-        ValueTraits<bool>::Read(j["active"], d.active, ctx);
+    if (at[kActive]) {
+        ReadContext::LazyScope s(ctx, "active");
+        ValueTraits<bool>::Read(*at[kActive], d.active, ctx);
     }
-    if (j.contains("position")) {
-        ReadContext::Scope s(ctx, "position");
-        ReadVec3(j["position"], d.position, ctx);
+    if (at[kPosition]) {
+        ReadContext::LazyScope s(ctx, "position");
+        ReadVec3(*at[kPosition], d.position, ctx);
     }
-    if (j.contains("rotation")) {
-        ReadContext::Scope s(ctx, "rotation");
-        ReadVec3(j["rotation"], d.rotation, ctx);
+    if (at[kRotation]) {
+        ReadContext::LazyScope s(ctx, "rotation");
+        ReadVec3(*at[kRotation], d.rotation, ctx);
     }
-    if (j.contains("scale")) {
-        ReadContext::Scope s(ctx, "scale");
-        ReadVec3(j["scale"], d.scale, ctx);
+    if (at[kScale]) {
+        ReadContext::LazyScope s(ctx, "scale");
+        ReadVec3(*at[kScale], d.scale, ctx);
     }
-    if (j.contains("components")) {
+    if (at[kComponents]) {
         ReadContext::Scope s(ctx, "components");
-        const json& comps = j["components"];
+        const json& comps = *at[kComponents];
         if (!comps.is_array()) {
             ctx.Error("a list of components", comps);
         } else {
+            d.components.reserve(d.components.size() + comps.size());
             for (size_t i = 0; i < comps.size(); ++i) {
                 ReadContext::Scope c(ctx, i);
                 ComponentDesc cd;
                 ParseComponent(comps[i], cd);
                 if (!cd.cls) continue;
-                Size values{0, CountValues(cd.fields), 0};
+                size_t count = 1;  // the object that holds the fields
+                for (const FieldDesc& f : cd.fields) count += CountValues(*f.value);
+                Size values{0, count, 0};
                 if (Exceeds(values, "")) return false;
                 size.values += values.values;
                 d.components.push_back(std::move(cd));
             }
         }
     }
-    if (fromTemplate && j.contains("fields")) {
+    if (fromTemplate && at[kFields]) {
         ReadContext::Scope s(ctx, "fields");
-        ApplyOverrides(j["fields"], d);
+        ApplyOverrides(*at[kFields], d);
     }
-    if (j.contains("children")) {
+    if (at[kChildren]) {
         ReadContext::Scope s(ctx, "children");
-        const json& kids = j["children"];
+        const json& kids = *at[kChildren];
         if (!kids.is_array()) {
             ctx.Error("a list of nodes", kids);
         } else {
+            d.children.reserve(d.children.size() + kids.size());
             for (size_t i = 0; i < kids.size(); ++i) {
                 ReadContext::Scope c(ctx, i);
                 NodeDesc child;
@@ -165,28 +205,30 @@ bool SceneParser::ParseNode(const json& j, NodeDesc& d, Size& size) {
 bool SceneParser::ParseComponent(const json& j, ComponentDesc& cd) {
     if (!j.is_object()) return ctx.Error("a component object {\"type\": TYPE, FIELD: VALUE...}", j), false;
     cd.pointer = ctx.pointer;
-    if (!j.contains("type")) return ctx.ErrorMessage("expected a component \"type\", found none"), false;
+    auto type = j.find("type");
+    if (type == j.end()) return ctx.ErrorMessage("expected a component \"type\", found none"), false;
     {
-        ReadContext::Scope s(ctx, "type");
-        const json& t = j["type"];
-        cd.cls = t.is_string() ? types.Find(t.get<std::string>()) : nullptr;
+        ReadContext::LazyScope s(ctx, "type");
+        const json& t = *type;
+        cd.cls = t.is_string() ? types.Find(t.get_ref<const std::string&>()) : nullptr;
         if (!cd.cls) return ctx.Error("a registered component type", t), false;
     }
     bool ok = true;
+    cd.fields.reserve(j.size() - 1);
     for (auto it = j.begin(); it != j.end(); ++it) {
-        if (it.key() == "type") continue;
-        ReadContext::Scope s(ctx, it.key());
-        if (CheckField(*cd.cls, it.key()))
-            cd.fields[it.key()] = it.value();
+        if (it == type) continue;
+        if (const FieldInfo* f = CheckField(*cd.cls, it.key()))
+            cd.fields.push_back({f, &it.value()});
         else
             ok = false;
     }
     return ok;
 }
 
-bool SceneParser::CheckField(const ClassInfo& cls, const std::string& name) {
+const FieldInfo* SceneParser::CheckField(const ClassInfo& cls, const std::string& name) {
     const FieldInfo* f = cls.FindField(name);
-    if (f && f->configured) return true;
+    if (f && f->configured) return f;
+    ReadContext::Scope s(ctx, name);
     std::string list;
     for (const auto& field : cls.fields)
         if (field.configured) list += (list.empty() ? "" : ", ") + field.name;
@@ -196,7 +238,7 @@ bool SceneParser::CheckField(const ClassInfo& cls, const std::string& name) {
     else
         ctx.ErrorMessage("expected a configured field of " + cls.name + " (" + list + "), found unknown field " +
                          Quoted(name));
-    return false;
+    return nullptr;
 }
 
 void SceneParser::ApplyOverrides(const json& j, NodeDesc& d) {
@@ -218,10 +260,14 @@ void SceneParser::ApplyOverrides(const json& j, NodeDesc& d) {
             continue;
         }
         for (auto f = it.value().begin(); f != it.value().end(); ++f) {
-            ReadContext::Scope fs(ctx, f.key());
-            if (CheckField(*target->cls, f.key())) {
-                target->fields[f.key()] = f.value();
-            }
+            const FieldInfo* info = CheckField(*target->cls, f.key());
+            if (!info) continue;
+            auto same = std::find_if(target->fields.begin(), target->fields.end(),
+                                     [&](const FieldDesc& field) { return field.info == info; });
+            if (same != target->fields.end())
+                same->value = &f.value();
+            else
+                target->fields.push_back({info, &f.value()});
         }
         target->pointer = ctx.pointer;
     }
@@ -237,9 +283,11 @@ using scenefile::SceneParser;
 std::unique_ptr<SceneDesc> ParseSceneJson(const std::string& text, const std::string& displayFile,
                                           const std::string& sceneName, const TypeRegistry& types,
                                           std::vector<LoadError>& errors) {
-    json root;
-    if (!ParseJsonText(text, displayFile, root, errors)) return nullptr;
+    auto document = std::make_shared<json>();
+    if (!ParseJsonText(text, displayFile, *document, errors)) return nullptr;
+    const json& root = *document;
     auto scene = std::make_unique<SceneDesc>();
+    scene->document = std::move(document);
     scene->name = sceneName;
     scene->file = displayFile;
     ParseContext ctx;

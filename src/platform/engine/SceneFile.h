@@ -25,10 +25,45 @@ namespace engine {
 class Engine;
 class Node;
 
+// A list whose copies share their items until one of them changes: a template's copies share the
+// description of its subtree instead of each holding its own. Reading never copies; anything that
+// may change an item (a non-const begin, push_back) first makes the items this list's own.
+template <class T>
+class SharedList {
+   public:
+    size_t size() const { return items ? items->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const T* begin() const { return items ? items->data() : nullptr; }
+    const T* end() const { return items ? items->data() + items->size() : nullptr; }
+    const T& operator[](size_t i) const { return (*items)[i]; }
+    T* begin() { return Own().data(); }
+    T* end() { return Own().data() + items->size(); }
+    void reserve(size_t n) { Own().reserve(n); }
+    void push_back(T&& item) { Own().push_back(std::move(item)); }
+
+   private:
+    std::vector<T>& Own() {
+        if (!items)
+            items = std::make_shared<std::vector<T>>();
+        else if (items.use_count() > 1)
+            items = std::make_shared<std::vector<T>>(*items);
+        return *items;
+    }
+    std::shared_ptr<std::vector<T>> items;
+};
+
+// A configured field as the file gives it: the value stays in the scene's parsed document.
+struct FieldDesc {
+    const FieldInfo* info = nullptr;
+    const json* value = nullptr;
+};
+
 struct ComponentDesc {
     const ClassInfo* cls = nullptr;
-    json fields = json::object();
+    std::vector<FieldDesc> fields;  // in file order, overrides in place
     std::string pointer;
+    // The value the file gives the named field, or null.
+    const json* Field(std::string_view name) const;
 };
 
 struct NodeDesc {
@@ -38,8 +73,8 @@ struct NodeDesc {
     Vec3 position{};
     Vec3 rotation{};
     Vec3 scale{1, 1, 1};
-    std::vector<ComponentDesc> components;
-    std::vector<NodeDesc> children;
+    SharedList<ComponentDesc> components;
+    SharedList<NodeDesc> children;
     std::string pointer;
     // On a copy of a template: the template root's name. References inside the copy that start
     // with it point into this copy, whatever the copy is called and however many copies exist.
@@ -55,6 +90,8 @@ struct TemplateDesc {
 struct SceneDesc {
     std::string name;
     std::string file;
+    // The parsed file, which the field values of the descriptions point into.
+    std::shared_ptr<const json> document;
     std::vector<NodeDesc> roots;
     std::vector<std::unique_ptr<TemplateDesc>> templates;
     const TemplateDesc* FindTemplate(std::string_view name) const;

@@ -60,7 +60,8 @@ class SceneParser {
 
     bool ParseNode(const json& j, NodeDesc& d, Size& size);
     bool ParseComponent(const json& j, ComponentDesc& cd);
-    bool CheckField(const ClassInfo& cls, const std::string& name);
+    // The configured field of that name, or null once the error is reported.
+    const FieldInfo* CheckField(const ClassInfo& cls, const std::string& name);
     void ApplyOverrides(const json& j, NodeDesc& d);
 
     SceneDesc& scene;

@@ -82,6 +82,22 @@ class ReadContext {
         ReadContext& ctx;
         size_t oldSize;
     };
+    // The same, but the key joins the pointer only once an error or an inner scope needs it: the
+    // builder names every field it reads this way, and most fields read without an error.
+    class LazyScope {
+       public:
+        LazyScope(ReadContext& ctx, std::string_view key);
+        ~LazyScope();
+
+       private:
+        ReadContext& ctx;
+        size_t oldSize;
+    };
+
+   private:
+    void SettleLazyKey();
+    std::string_view lazyKey;
+    bool hasLazyKey = false;
 };
 
 std::string DescribeFound(const json& value);

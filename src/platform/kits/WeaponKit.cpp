@@ -290,8 +290,8 @@ float GunLauncher::Range() const {
     float speed = defaults.speed, life = defaults.lifeTime;
     for (const auto& c : t->root.components) {
         if (!c.cls || c.cls->type != typeid(Projectile)) continue;
-        if (auto it = c.fields.find("speed"); it != c.fields.end() && it->is_number()) speed = it->get<float>();
-        if (auto it = c.fields.find("lifeTime"); it != c.fields.end() && it->is_number()) life = it->get<float>();
+        if (const auto* v = c.Field("speed"); v && v->is_number()) speed = v->get<float>();
+        if (const auto* v = c.Field("lifeTime"); v && v->is_number()) life = v->get<float>();
     }
     return speed * life;
 }

@@ -235,6 +235,9 @@ void PrefStore::OpenDatabase(const fs::path& file, const fs::path& dataDir, cons
         }
     }
     exec("PRAGMA synchronous=NORMAL");
+    // A clean close copies the log into the database and syncs both; emptying the log then tells the next
+    // session so. A full log would be copied and synced again at the next open, which protects nothing.
+    exec("PRAGMA journal_size_limit=0");
     exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value ANY) STRICT");
     LoadValues(where);
 
@@ -291,29 +294,29 @@ void PrefStore::CheckSchema(const std::string& where) {
     }
     if (!hasTable) return;
 
+    // Plain pragmas: the same rows as selects from the pragma tables, at a fraction of the cost to compile.
+    auto text = [](sqlite3_stmt* stmt, int column) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        return std::string(t != nullptr ? t : "");
+    };
     std::string layout;
     {
+        // Rows of cid, name, type, notnull, dflt_value, pk, in column order.
         Statement columns;
-        int rc = sqlite3_prepare_v2(db,
-                                    "SELECT name || ' ' || type || ' ' || pk FROM pragma_table_info('prefs') "
-                                    "ORDER BY cid",
-                                    -1, &columns.stmt, nullptr);
+        int rc = sqlite3_prepare_v2(db, "PRAGMA main.table_info('prefs')", -1, &columns.stmt, nullptr);
         if (rc != SQLITE_OK) fail(rc);
-        while ((rc = sqlite3_step(columns.stmt)) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(columns.stmt, 0));
-            layout += (text != nullptr ? text : "");
-            layout += ',';
-        }
+        while ((rc = sqlite3_step(columns.stmt)) == SQLITE_ROW)
+            layout += text(columns.stmt, 1) + ' ' + text(columns.stmt, 2) + ' ' + text(columns.stmt, 5) + ',';
         if (rc != SQLITE_DONE) fail(rc);
     }
     {
+        // A row of schema, name, type, ncol, wr, strict.
         Statement strict;
-        int rc = sqlite3_prepare_v2(db, "SELECT strict FROM pragma_table_list WHERE schema = 'main' AND name = 'prefs'",
-                                    -1, &strict.stmt, nullptr);
+        int rc = sqlite3_prepare_v2(db, "PRAGMA main.table_list('prefs')", -1, &strict.stmt, nullptr);
         if (rc != SQLITE_OK) fail(rc);
         rc = sqlite3_step(strict.stmt);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail(rc);
-        layout += rc == SQLITE_ROW && sqlite3_column_int(strict.stmt, 0) == 1 ? "strict" : "not strict";
+        layout += rc == SQLITE_ROW && sqlite3_column_int(strict.stmt, 5) == 1 ? "strict" : "not strict";
     }
     if (layout != "key TEXT 1,value ANY 0,strict") foreign("its table \"prefs\" has another layout");
 }

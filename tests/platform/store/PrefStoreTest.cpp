@@ -503,6 +503,33 @@ TEST(PrefStoreSync, LogIsKeptBetweenSessionsAndTheDatabaseHoldsEverything) {
     EXPECT_EQ(raw.Text("SELECT value FROM prefs WHERE key = 'TotalCoin'"), "125");
 }
 
+// Syncs of opening and closing: only those that make a value of some session safe. A cleanly
+// closed store has its log copied into the database already, so the next session copies nothing
+// again; it syncs once, the log's new start, so that its first write need not.
+TEST(PrefStoreSync, OpeningACleanlyClosedStoreSyncsOnlyTheLogsNewStart) {
+    const std::vector<std::pair<const char*, std::function<void(PrefStore&)>>> sessions = {
+        {"a session that wrote", [](PrefStore& prefs) { prefs.SetInt("TotalCoin", 7); }},
+        {"a session that only read", [](PrefStore& prefs) { EXPECT_EQ(prefs.GetInt("TotalCoin"), 7); }},
+    };
+    TempDir tmp;
+    OpenQuiet(tmp.path)->SetInt("TotalCoin", 7);
+    for (const auto& [name, session] : sessions) {
+        SCOPED_TRACE(name);
+        const SyncCounter open;
+        auto prefs = OpenCounted(tmp.path);
+        EXPECT_EQ(open.Syncs(), 1);
+        session(*prefs);
+        const SyncCounter close;
+        prefs.reset();
+        // The log is synced and copied into the database, which is synced: the database alone has the values.
+        EXPECT_EQ(close.Syncs(), 2);
+        const fs::path alone = tmp.path / "alone";
+        fs::create_directories(alone);
+        fs::copy_file(tmp.path / "prefs.sqlite3", alone / "prefs.sqlite3", fs::copy_options::overwrite_existing);
+        EXPECT_EQ(RawDb(alone / "prefs.sqlite3").Text("SELECT value FROM prefs WHERE key = 'TotalCoin'"), "7");
+    }
+}
+
 // ---- Another game holding the store ----
 
 TEST(PrefStoreLock, SecondOpenInTheSameProcessIsRefused) {
