@@ -19,7 +19,7 @@
 
 namespace {
 
-enum class Check { None, Below, Zero };
+enum class Check { None, Below, AtMost, Zero };
 
 // A figure and what it is read against. A time figure is the measured time of one iteration
 // divided by perIteration; a counter figure is the counter as reported.
@@ -121,20 +121,62 @@ const std::vector<Goal> kGoals = {
      .scale = 1e9},
     {.label = "render, Mission level 20, 1280x720 OpenGL ES",
      .figure = "BM_RenderMission20",
-     .baseline = "BM_RenderMission20NoText",
-     .baselineLabel = "no text",
+     .baseline = "BM_RenderEmptyFrame",
+     .baselineLabel = "empty frame",
      .unit = "ms",
      .scale = 1e3,
      .check = Check::Below,
      .limit = 4},
     {.label = "render, 200-unit battle, 1280x720 OpenGL ES",
      .figure = "BM_RenderBattle",
-     .baseline = "BM_RenderBattleNoText",
-     .baselineLabel = "no text",
+     .baseline = "BM_RenderEmptyFrame",
+     .baselineLabel = "empty frame",
      .unit = "ms",
      .scale = 1e3,
      .check = Check::Below,
      .limit = 4},
+    {.label = "render, Mission level 20: draw calls a frame",
+     .figure = "BM_RenderMission20",
+     .counter = "draw_calls",
+     .unit = "draws",
+     .check = Check::AtMost,
+     .limit = 100},
+    {.label = "render, Mission level 20: heap allocations a steady frame",
+     .figure = "BM_RenderMission20",
+     .counter = "allocs_per_frame",
+     .unit = "allocs/frame",
+     .check = Check::Zero},
+    {.label = "render, Mission level 20: shader programs built after the first frames",
+     .figure = "BM_RenderMission20",
+     .counter = "programs_built",
+     .unit = "programs",
+     .check = Check::Zero},
+    {.label = "render, Mission level 20: texture images uploaded after the first frames",
+     .figure = "BM_RenderMission20",
+     .counter = "textures_uploaded",
+     .unit = "textures",
+     .check = Check::Zero},
+    {.label = "render, 200-unit battle: draw calls a frame",
+     .figure = "BM_RenderBattle",
+     .counter = "draw_calls",
+     .unit = "draws",
+     .check = Check::AtMost,
+     .limit = 100},
+    {.label = "render, 200-unit battle: heap allocations a steady frame",
+     .figure = "BM_RenderBattle",
+     .counter = "allocs_per_frame",
+     .unit = "allocs/frame",
+     .check = Check::Zero},
+    {.label = "render, 200-unit battle: shader programs built after the first frames",
+     .figure = "BM_RenderBattle",
+     .counter = "programs_built",
+     .unit = "programs",
+     .check = Check::Zero},
+    {.label = "render, 200-unit battle: texture images uploaded after the first frames",
+     .figure = "BM_RenderBattle",
+     .counter = "textures_uploaded",
+     .unit = "textures",
+     .check = Check::Zero},
     {.label = "engine and logic, Mission level 20",
      .figure = "BM_EngineFrameMission20/iterations:30000",
      .unit = "ms",
@@ -331,8 +373,9 @@ std::optional<double> FigureOf(const Goal& g, const Result& r) {
     }
     auto it = r.counters.find(g.counter);
     if (it == r.counters.end() || it->second.empty()) return std::nullopt;
-    // One repetition that allocates is enough to miss a goal of none.
-    if (g.check == Check::Zero) return *std::max_element(it->second.begin(), it->second.end()) * g.scale;
+    // One repetition that allocates (or draws more) is enough to miss a goal of none (or a most).
+    if (g.check == Check::Zero || g.check == Check::AtMost)
+        return *std::max_element(it->second.begin(), it->second.end()) * g.scale;
     return Median(it->second) * g.scale;
 }
 
@@ -343,6 +386,7 @@ std::string Show(const Goal& g, double value) {
 std::string GoalText(const Goal& g) {
     switch (g.check) {
         case Check::Below: return "goal < " + Show(g, g.limit);
+        case Check::AtMost: return "goal <= " + Show(g, g.limit) + " in every repetition";
         case Check::Zero: return "goal 0 " + g.unit + " in every repetition";
         case Check::None: break;
     }
@@ -378,6 +422,7 @@ void PrintGoals(const Results& results) {
         }
         line += ", " + GoalText(g);
         if (g.check == Check::Below) line += *value < g.limit ? ": met" : ": missed";
+        if (g.check == Check::AtMost) line += *value <= g.limit ? ": met" : ": missed";
         if (g.check == Check::Zero) line += *value == 0 ? ": met" : ": missed";
         std::cout << line << "\n";
     }

@@ -119,7 +119,8 @@ class Renderer {
 
     struct Counts {
         size_t meshes = 0, uiItems = 0, labels = 0, triangles = 0, batches = 0, drawCalls = 0;
-        size_t particles = 0;  // sprites of particles and ground marks, all in one draw
+        size_t particles = 0;     // sprites of particles and ground marks, all in one draw
+        size_t shadowPasses = 0;  // 1 when the shadow map was drawn again, 0 when it still held
     };
     const Counts& LastCounts() const { return counts; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
@@ -43,6 +44,9 @@ Light LightOf(const engine::Environment* env) {
 }
 
 }  // namespace
+
+// Flat quads are the ground: they take shadows and cast none; nor does anything see-through.
+bool World::CastsShadow(const Group& g) { return !g.blended && g.mesh != int(engine::MeshShape::quad); }
 
 CameraView CameraView::Of(const engine::Camera& camera, float aspect) {
     CameraView v;
@@ -98,6 +102,7 @@ bool World::Init(std::string& why) {
 
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
+    ++Made().textureImages;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -160,8 +165,7 @@ void World::Scan(const engine::Node& node, float flash, const engine::Color* fla
 void World::DrawGroups(bool shadowPass, bool blended) {
     for (const Group& g : groups) {
         if (g.blended != blended) continue;
-        // Flat quads are the ground: they take shadows and cast none.
-        if (shadowPass && (g.blended || g.mesh == int(engine::MeshShape::quad))) continue;
+        if (shadowPass && !CastsShadow(g)) continue;
         const GpuMesh& mesh = meshes[size_t(g.mesh)];
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -178,6 +182,39 @@ void World::DrawGroups(bool shadowPass, bool blended) {
         ++drawCalls;
     }
     glBindVertexArray(0);
+}
+
+bool World::ShadowsChanged(const Mat4& light) {
+    casters.clear();
+    for (const Group& g : groups)
+        if (CastsShadow(g))
+            casters.insert(casters.end(), instances.begin() + ptrdiff_t(g.first),
+                           instances.begin() + ptrdiff_t(g.first + g.count));
+    // Bit for bit: the map drawn last stands only for the very same casters seen by the same light.
+    bool same =
+        shadowValid && std::memcmp(light.data(), shadowLight.data(), sizeof(float) * 16) == 0 &&
+        casters.size() == shadowCasters.size() &&
+        (casters.empty() || std::memcmp(casters.data(), shadowCasters.data(), casters.size() * sizeof(Instance)) == 0);
+    if (same) return false;
+    casters.swap(shadowCasters);
+    shadowLight = light;
+    shadowValid = true;
+    return true;
+}
+
+void World::DrawShadows(const Mat4& light) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2, 4);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uViewProjection"), 1, GL_FALSE, light.data());
+    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uLight"), 1, GL_FALSE, light.data());
+    DrawGroups(true, false);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++shadowPasses;
 }
 
 void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, int y, int width, int height) {
@@ -218,17 +255,7 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2, 4);
-    glUseProgram(shadowProgram);
-    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uViewProjection"), 1, GL_FALSE, lightMatrix.data());
-    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uLight"), 1, GL_FALSE, lightMatrix.data());
-    DrawGroups(true, false);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (ShadowsChanged(lightMatrix)) DrawShadows(lightMatrix);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(x, y, width, height);
