@@ -41,7 +41,8 @@ struct Sprite;
 
 namespace MiniMapKit {
 class MapController;
-}
+class MapMarker;
+}  // namespace MiniMapKit
 
 namespace render {
 
@@ -167,6 +168,7 @@ class Renderer {
     World world;
     UiBatch batch;
     std::vector<const MiniMapKit::MapController*> maps;
+    std::vector<const MiniMapKit::MapMarker*> markers;
     std::vector<engine::UiItem> items;
     std::vector<engine::OverlayPart> parts;
     TextLayout layout;
