@@ -3,7 +3,8 @@
 // figure beside an empty frame (a clear and a present) of the same run, and beside the same scene
 // drawn without its labels. The steady frames' draw calls, heap allocations, shader programs built
 // and texture images uploaded are counted. And the engine-and-logic part of the same frames with
-// the heap allocations they make.
+// the heap allocations they make. Render figures are wall-clock time: the software renderer draws on
+// threads of its own, which the calling thread's CPU time never sees.
 //  - Mission, level 20, in full play: the campaign scene as it stands.
 //  - Battle: the window tests' mission with 200 units more, each with its health bar over it, a
 //    heavier picture than any level.
@@ -93,7 +94,8 @@ std::unique_ptr<Game> MakeGame(bool battle) {
     return game;
 }
 
-void Render(benchmark::State& state, bool battle, bool withText, bool effects = false) {
+// `moving`: one unit turns every frame, as in play, so the shadow map is drawn in every frame.
+void Render(benchmark::State& state, bool battle, bool withText, bool effects = false, bool moving = false) {
     auto game = MakeGame(battle);
     if (effects) FillParticlePool(*game->eng);
     Screen screen(battle ? kSource + "/tests/app/window/fixtures/assets" : kSource + "/assets");
@@ -103,7 +105,10 @@ void Render(benchmark::State& state, bool battle, bool withText, bool effects = 
     const size_t allocations = testsupport::Allocations();
     long frames = 0;
     size_t shadowPasses = 0;
+    engine::Node* turning = moving ? game->eng->Find("Unit 0") : nullptr;
+    if (moving && !turning) state.SkipWithError("no unit to turn");
     for (auto _ : state) {
+        if (turning) turning->SetLocalRotation(engine::Quat::FromEuler({0, float(frames % 360), 0}));
         screen.Frame(*game->eng);
         shadowPasses += screen.renderer->LastCounts().shadowPasses;
         ++frames;
@@ -136,13 +141,15 @@ void BM_RenderMission20(benchmark::State& state) { Render(state, false, true); }
 void BM_RenderMission20NoText(benchmark::State& state) { Render(state, false, false); }
 void BM_RenderBattle(benchmark::State& state) { Render(state, true, true); }
 void BM_RenderBattleNoText(benchmark::State& state) { Render(state, true, false); }
+void BM_RenderBattleMoving(benchmark::State& state) { Render(state, true, true, false, true); }
 void BM_RenderEffects(benchmark::State& state) { Render(state, false, true, true); }
-BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderMission20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderEffects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderMission20NoText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderBattle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderBattleNoText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMission20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderEffects)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMission20NoText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBattle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBattleNoText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBattleMoving)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine-and-logic part of a frame of the same scenes, and its heap allocations.
 void EngineFrame(benchmark::State& state, bool battle) {
