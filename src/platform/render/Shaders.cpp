@@ -131,13 +131,14 @@ precision mediump float;
 void main() {}
 )";
 
-// One triangle over the whole viewport; each pixel's ray from the camera picks its colour.
+// One triangle over the whole viewport at the far plane, drawn after the opaque world so the depth
+// test leaves it only the pixels nothing covers; each pixel's ray from the camera picks its colour.
 const char* const kSkyVertex = R"(#version 300 es
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

@@ -263,23 +263,6 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_DEPTH_BUFFER_BIT);
 
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(skyProgram);
-    float tanY = std::tan(camera.fieldOfView * 3.14159265f / 360), tanX = tanY * camera.aspect;
-    engine::Vec3 r = camera.right * tanX, u = camera.up * tanY;
-    glUniform3f(glGetUniformLocation(skyProgram, "uRight"), r.x, r.y, r.z);
-    glUniform3f(glGetUniformLocation(skyProgram, "uUp"), u.x, u.y, u.z);
-    glUniform3f(glGetUniformLocation(skyProgram, "uForward"), camera.forward.x, camera.forward.y, camera.forward.z);
-    glUniform3f(glGetUniformLocation(skyProgram, "uSunDirection"), lf.x, lf.y, lf.z);
-    SetColor(glGetUniformLocation(skyProgram, "uSunColor"), light.sun);
-    SetColor(glGetUniformLocation(skyProgram, "uSkyColor"), light.sky);
-    SetColor(glGetUniformLocation(skyProgram, "uGroundColor"), light.ground);
-    SetColor(glGetUniformLocation(skyProgram, "uFogColor"), light.fog);
-    glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls;
-    glBindVertexArray(0);
-
     glEnable(GL_DEPTH_TEST);
     glUseProgram(worldProgram);
     auto at = [&](const char* name) { return glGetUniformLocation(worldProgram, name); };
@@ -299,9 +282,27 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
     DrawGroups(false, false);
+    // Depth-tested, not written: the blended world after it still sees only the opaque depths.
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram);
+    float tanY = std::tan(camera.fieldOfView * 3.14159265f / 360), tanX = tanY * camera.aspect;
+    engine::Vec3 r = camera.right * tanX, u = camera.up * tanY;
+    glUniform3f(glGetUniformLocation(skyProgram, "uRight"), r.x, r.y, r.z);
+    glUniform3f(glGetUniformLocation(skyProgram, "uUp"), u.x, u.y, u.z);
+    glUniform3f(glGetUniformLocation(skyProgram, "uForward"), camera.forward.x, camera.forward.y, camera.forward.z);
+    glUniform3f(glGetUniformLocation(skyProgram, "uSunDirection"), lf.x, lf.y, lf.z);
+    SetColor(glGetUniformLocation(skyProgram, "uSunColor"), light.sun);
+    SetColor(glGetUniformLocation(skyProgram, "uSkyColor"), light.sky);
+    SetColor(glGetUniformLocation(skyProgram, "uGroundColor"), light.ground);
+    SetColor(glGetUniformLocation(skyProgram, "uFogColor"), light.fog);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+    glBindVertexArray(0);
+    glUseProgram(worldProgram);
+
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
     DrawGroups(false, true);
     glDepthMask(GL_TRUE);
     effects.Draw(engine, camera);
