@@ -1,6 +1,10 @@
-// The window's render step at 1280×720 through OpenGL ES 3.0 (SDL's offscreen driver), each figure
-// beside the same scene drawn without its labels; and the engine-and-logic part of the same
-// frames with the heap allocations they make.
+// The window's render step at 1280×720 through OpenGL ES 3.0, each frame drawn and presented, in
+// the X display's window when DISPLAY names one (Xvfb), else through SDL's offscreen driver; each
+// figure beside an empty frame (a clear and a present) of the same run, and beside the same scene
+// drawn without its labels. The steady frames' draw calls, heap allocations, shader programs built
+// and texture images uploaded are counted. And the engine-and-logic part of the same frames with
+// the heap allocations they make. Render figures are wall-clock time: the software renderer draws on
+// threads of its own, which the calling thread's CPU time never sees.
 //  - Mission, level 20, in full play: the campaign scene as it stands.
 //  - Battle: the window tests' mission with 200 units more, each with its health bar over it, a
 //    heavier picture than any level.
@@ -19,6 +23,7 @@
 #include "platform/engine/Presentation.h"
 #include "platform/engine/Widgets.h"
 #include "platform/kits/MiniMapKit.h"
+#include "platform/render/Gl.h"
 #include "platform/store/PrefStore.h"
 #include "tests/support/AllocationCounter.h"
 
@@ -89,13 +94,29 @@ std::unique_ptr<Game> MakeGame(bool battle) {
     return game;
 }
 
-void Render(benchmark::State& state, bool battle, bool withText, bool effects = false) {
+// `moving`: one unit turns every frame, as in play, so the shadow map is drawn in every frame.
+void Render(benchmark::State& state, bool battle, bool withText, bool effects = false, bool moving = false) {
     auto game = MakeGame(battle);
     if (effects) FillParticlePool(*game->eng);
     Screen screen(battle ? kSource + "/tests/app/window/fixtures/assets" : kSource + "/assets");
     screen.renderer->drawText = withText;
     for (int i = 0; i < 10; ++i) screen.Frame(*game->eng);  // textures loaded
-    for (auto _ : state) screen.Frame(*game->eng);
+    const render::GlMade made = render::Made();
+    const size_t allocations = testsupport::Allocations();
+    long frames = 0;
+    size_t shadowPasses = 0;
+    engine::Node* turning = moving ? game->eng->Find("Unit 0") : nullptr;
+    if (moving && !turning) state.SkipWithError("no unit to turn");
+    for (auto _ : state) {
+        if (turning) turning->SetLocalRotation(engine::Quat::FromEuler({0, float(frames % 360), 0}));
+        screen.Frame(*game->eng);
+        shadowPasses += screen.renderer->LastCounts().shadowPasses;
+        ++frames;
+    }
+    state.counters["shadow_passes_per_frame"] = double(shadowPasses) / double(frames);
+    state.counters["allocs_per_frame"] = double(testsupport::Allocations() - allocations) / double(frames);
+    state.counters["programs_built"] = double(render::Made().programs - made.programs);
+    state.counters["textures_uploaded"] = double(render::Made().textureImages - made.textureImages);
     const auto& counts = screen.renderer->LastCounts();
     state.counters["meshes"] = double(counts.meshes);
     state.counters["ui_items"] = double(counts.uiItems);
@@ -106,16 +127,29 @@ void Render(benchmark::State& state, bool battle, bool withText, bool effects = 
     state.counters["ui_batches"] = double(counts.batches);
 }
 
+// What the window costs with nothing drawn: a clear and a present.
+void BM_RenderEmptyFrame(benchmark::State& state) {
+    Screen screen(kSource + "/assets");
+    for (auto _ : state) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(screen.window->sdlWindow);
+    }
+}
+
 void BM_RenderMission20(benchmark::State& state) { Render(state, false, true); }
 void BM_RenderMission20NoText(benchmark::State& state) { Render(state, false, false); }
 void BM_RenderBattle(benchmark::State& state) { Render(state, true, true); }
 void BM_RenderBattleNoText(benchmark::State& state) { Render(state, true, false); }
+void BM_RenderBattleMoving(benchmark::State& state) { Render(state, true, true, false, true); }
 void BM_RenderEffects(benchmark::State& state) { Render(state, false, true, true); }
-BENCHMARK(BM_RenderMission20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderEffects)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderMission20NoText)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderBattle)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderBattleNoText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderEmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMission20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderEffects)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderMission20NoText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBattle)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBattleNoText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderBattleMoving)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The engine-and-logic part of a frame of the same scenes, and its heap allocations.
 void EngineFrame(benchmark::State& state, bool battle) {
@@ -146,8 +180,10 @@ BENCHMARK(BM_EngineFrameBattle)->Unit(benchmark::kMicrosecond)->Iterations(kFram
 }  // namespace
 
 int main(int argc, char** argv) {
-    // No display needed: SDL draws into memory, with the software renderer the window uses.
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The X display's window when there is one; without, SDL draws into memory with the same
+    // software renderer.
+    const char* display = std::getenv("DISPLAY");
+    setenv("SDL_VIDEODRIVER", display && *display ? "x11" : "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -19,9 +19,10 @@
 
 namespace {
 
-// Below: the figure under the limit. Zero: the counter 0 in every repetition. RatioAtMost: the
-// figure at most limit times its baseline. BeyondAtMost: the figure at most limit above its baseline.
-enum class Check { None, Below, Zero, RatioAtMost, BeyondAtMost };
+// Below: the figure under the limit. AtMost: the figure at most the limit in every repetition. Zero: the
+// counter 0 in every repetition. RatioAtMost: the figure at most limit times its baseline.
+// BeyondAtMost: the figure at most limit above its baseline.
+enum class Check { None, Below, AtMost, Zero, RatioAtMost, BeyondAtMost };
 
 // A figure and what it is read against. A time figure is the measured time of one iteration
 // divided by perIteration; a counter figure is the counter as reported.
@@ -37,6 +38,17 @@ struct Goal {
     Check check = Check::None;
     double limit = 0;
 };
+
+// A counter of a steady render frame: none, or at most `limit`, in every repetition.
+Goal RenderCount(const std::string& scene, const std::string& figure, const std::string& what,
+                 const std::string& counter, const std::string& unit, double limit = -1) {
+    return {.label = "render, " + scene + ": " + what,
+            .figure = figure + "/real_time",
+            .counter = counter,
+            .unit = unit,
+            .check = limit < 0 ? Check::Zero : Check::AtMost,
+            .limit = std::max(limit, 0.0)};
+}
 
 // Comparisons the benchmark files set up. The physics step and the frame of 1000 units have stated
 // figures; the others show their ratio until one is given.
@@ -128,21 +140,43 @@ const std::vector<Goal> kGoals = {
      .unit = "ns",
      .scale = 1e9},
     {.label = "render, Mission level 20, 1280x720 OpenGL ES",
-     .figure = "BM_RenderMission20",
-     .baseline = "BM_RenderMission20NoText",
-     .baselineLabel = "no text",
+     .figure = "BM_RenderMission20/real_time",
+     .baseline = "BM_RenderEmptyFrame/real_time",
+     .baselineLabel = "empty frame",
      .unit = "ms",
      .scale = 1e3,
      .check = Check::Below,
      .limit = 4},
     {.label = "render, 200-unit battle, 1280x720 OpenGL ES",
-     .figure = "BM_RenderBattle",
-     .baseline = "BM_RenderBattleNoText",
-     .baselineLabel = "no text",
+     .figure = "BM_RenderBattle/real_time",
+     .baseline = "BM_RenderEmptyFrame/real_time",
+     .baselineLabel = "empty frame",
      .unit = "ms",
      .scale = 1e3,
      .check = Check::Below,
      .limit = 4},
+    {.label = "render, 200-unit battle, a unit turning (shadow map drawn every frame)",
+     .figure = "BM_RenderBattleMoving/real_time",
+     .baseline = "BM_RenderEmptyFrame/real_time",
+     .baselineLabel = "empty frame",
+     .unit = "ms",
+     .scale = 1e3,
+     .check = Check::Below,
+     .limit = 4},
+    RenderCount("Mission level 20", "BM_RenderMission20", "draw calls a frame", "draw_calls", "draws", 100),
+    RenderCount("Mission level 20", "BM_RenderMission20", "heap allocations a steady frame", "allocs_per_frame",
+                "allocs/frame"),
+    RenderCount("Mission level 20", "BM_RenderMission20", "shader programs built after the first frames",
+                "programs_built", "programs"),
+    RenderCount("Mission level 20", "BM_RenderMission20", "texture images uploaded after the first frames",
+                "textures_uploaded", "textures"),
+    RenderCount("200-unit battle", "BM_RenderBattle", "draw calls a frame", "draw_calls", "draws", 100),
+    RenderCount("200-unit battle", "BM_RenderBattle", "heap allocations a steady frame", "allocs_per_frame",
+                "allocs/frame"),
+    RenderCount("200-unit battle", "BM_RenderBattle", "shader programs built after the first frames", "programs_built",
+                "programs"),
+    RenderCount("200-unit battle", "BM_RenderBattle", "texture images uploaded after the first frames",
+                "textures_uploaded", "textures"),
     {.label = "engine and logic, Mission level 20",
      .figure = "BM_EngineFrameMission20/iterations:30000",
      .unit = "ms",
@@ -339,8 +373,9 @@ std::optional<double> FigureOf(const Goal& g, const Result& r) {
     }
     auto it = r.counters.find(g.counter);
     if (it == r.counters.end() || it->second.empty()) return std::nullopt;
-    // One repetition that allocates is enough to miss a goal of none.
-    if (g.check == Check::Zero) return *std::max_element(it->second.begin(), it->second.end()) * g.scale;
+    // One repetition that allocates (or draws more) is enough to miss a goal of none (or a most).
+    if (g.check == Check::Zero || g.check == Check::AtMost)
+        return *std::max_element(it->second.begin(), it->second.end()) * g.scale;
     return Median(it->second) * g.scale;
 }
 
@@ -351,6 +386,7 @@ std::string Show(const Goal& g, double value) {
 std::string GoalText(const Goal& g) {
     switch (g.check) {
         case Check::Below: return "goal < " + Show(g, g.limit);
+        case Check::AtMost: return "goal <= " + Show(g, g.limit) + " in every repetition";
         case Check::Zero: return "goal 0 " + g.unit + " in every repetition";
         case Check::RatioAtMost: return "goal ratio <= " + Format(g.limit);
         case Check::BeyondAtMost: return "goal <= " + Show(g, g.limit) + " beyond the baseline";
@@ -388,6 +424,7 @@ void PrintGoals(const Results& results) {
         }
         line += ", " + GoalText(g);
         if (g.check == Check::Below) line += *value < g.limit ? ": met" : ": missed";
+        if (g.check == Check::AtMost) line += *value <= g.limit ? ": met" : ": missed";
         if (g.check == Check::Zero) line += *value == 0 ? ": met" : ": missed";
         if (g.check == Check::RatioAtMost || g.check == Check::BeyondAtMost) {
             if (!baseValue || *baseValue == 0) {

@@ -36,9 +36,14 @@ void Collect(const engine::Node& node, std::vector<const MapMarker*>& out) {
 
 std::vector<const MapMarker*> MapMarker::ShownMarkers(const engine::Engine& engine) {
     std::vector<const MapMarker*> out;
+    ShownMarkers(engine, out);
+    return out;
+}
+
+void MapMarker::ShownMarkers(const engine::Engine& engine, std::vector<const MapMarker*>& out) {
+    out.clear();
     for (const auto* list : {&engine.Roots(), &engine.Survivors()})
         for (const auto& root : *list) Collect(*root, out);
-    return out;
 }
 
 }  // namespace MiniMapKit

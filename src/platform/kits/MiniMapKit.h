@@ -48,6 +48,8 @@ class MapMarker : public engine::Component {
 
     // Every marker on the map, in tree order (the scene's roots, then the nodes that survive loads).
     static std::vector<const MapMarker*> ShownMarkers(const engine::Engine& engine);
+    // The same into `out` (cleared first), which keeps its room from one frame to the next.
+    static void ShownMarkers(const engine::Engine& engine, std::vector<const MapMarker*>& out);
 };
 
 }  // namespace MiniMapKit

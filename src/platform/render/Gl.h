@@ -9,6 +9,16 @@
 
 namespace render {
 
+// What this process has made in GL so far: the benchmark reads it around steady frames, which
+// should compile no shader and upload no texture.
+struct GlMade {
+    size_t programs = 0, textureImages = 0;
+};
+inline GlMade& Made() {
+    static GlMade made;
+    return made;
+}
+
 // The errors GL has raised since it was last asked, as text ("" when there are none).
 inline std::string GlErrors() {
     std::string out;

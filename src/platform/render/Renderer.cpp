@@ -73,12 +73,14 @@ void Renderer::Draw(const engine::Engine& engine) {
     glClearColor(kGround.r / 255.0f, kGround.g / 255.0f, kGround.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (view.camera) {
+        const size_t passes = world.ShadowPasses();
         // GL counts rows from the bottom.
         world.Draw(engine, *view.camera, int(view.world.x), int(std::lround(view.height - view.world.y - view.world.h)),
                    int(view.world.w), int(std::lround(view.world.h)));
         counts.meshes = world.Instances();
         counts.drawCalls = world.DrawCalls();
         counts.particles = world.Effects().Sprites().size();
+        counts.shadowPasses = world.ShadowPasses() - passes;
         glViewport(0, 0, view.width, view.height);
     }
     maps.clear();

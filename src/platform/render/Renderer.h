@@ -41,7 +41,8 @@ struct Sprite;
 
 namespace MiniMapKit {
 class MapController;
-}
+class MapMarker;
+}  // namespace MiniMapKit
 
 namespace render {
 
@@ -123,7 +124,8 @@ class Renderer {
 
     struct Counts {
         size_t meshes = 0, uiItems = 0, labels = 0, triangles = 0, batches = 0, drawCalls = 0;
-        size_t particles = 0;  // sprites of particles and ground marks, all in one draw
+        size_t particles = 0;     // sprites of particles and ground marks, all in one draw
+        size_t shadowPasses = 0;  // 1 when the shadow map was drawn again, 0 when it still held
     };
     const Counts& LastCounts() const { return counts; }
 
@@ -171,6 +173,7 @@ class Renderer {
     World world;
     UiBatch batch;
     std::vector<const MiniMapKit::MapController*> maps;
+    std::vector<const MiniMapKit::MapMarker*> markers;
     std::vector<engine::UiItem> items;
     std::vector<engine::OverlayPart> parts;
     TextLayout layout;

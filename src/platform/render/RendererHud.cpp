@@ -40,7 +40,9 @@ constexpr float kArrowReachX = 0.34f, kArrowReachY = 0.25f;
 }  // namespace
 
 void Renderer::DrawHud(const engine::Engine& engine, const View& view) {
-    hud = {};
+    // Cleared, not remade: the arrows keep their room.
+    hud.crosshair.reset();
+    hud.arrows.clear();
     if (!view.camera) return;
     const CameraView& cam = *view.camera;
     const Rect& w = view.world;
@@ -75,7 +77,8 @@ void Renderer::DrawHud(const engine::Engine& engine, const View& view) {
     // edges, each where the line toward its enemy crosses it.
     float cx = w.x + w.w / 2, cy = w.y + w.h / 2, rx = w.w * kArrowReachX, ry = w.h * kArrowReachY;
     if (rx <= 0 || ry <= 0) return;
-    for (const MiniMapKit::MapMarker* m : MiniMapKit::MapMarker::ShownMarkers(engine)) {
+    MiniMapKit::MapMarker::ShownMarkers(engine, markers);
+    for (const MiniMapKit::MapMarker* m : markers) {
         if (m->kind != "enemy") continue;
         engine::Vec3 p = m->Position();
         if (cam.ToViewport(p, vx, vy) && vx >= 0 && vx <= 1 && vy >= 0 && vy <= 1) continue;

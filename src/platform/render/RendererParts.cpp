@@ -51,9 +51,11 @@ Rgba MarkerColor(const MiniMapKit::MapMarker& m) {
 Rgba ToRgba(const Color& c, float alpha) { return {Byte(c.r), Byte(c.g), Byte(c.b), Byte(c.a * alpha)}; }
 
 Color NamedColor(const std::string& name) {
-    std::string n;
-    for (char c : name) n += char(std::tolower(static_cast<unsigned char>(c)));
-    auto has = [&](const char* word) { return n.find(word) != std::string::npos; };
+    // Any case matches; searched in place, since this runs for images every frame.
+    auto has = [&](std::string_view word) {
+        auto same = [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; };
+        return std::search(name.begin(), name.end(), word.begin(), word.end(), same) != name.end();
+    };
     struct Tone {
         const char* word;
         Color color;
@@ -83,7 +85,7 @@ Color NamedColor(const std::string& name) {
     for (const Tone& t : tones)
         if (has(t.word)) return t.color;
     uint32_t hash = 2166136261u;
-    for (char c : n) hash = (hash ^ uint8_t(c)) * 16777619u;
+    for (char ch : name) hash = (hash ^ uint8_t(std::tolower(static_cast<unsigned char>(ch)))) * 16777619u;
     float hue = float(hash % 360) / 60, v = 0.55f, c = v * 0.4f, x = c * (1 - std::fabs(std::fmod(hue, 2.0f) - 1));
     float r = 0, g = 0, b = 0;
     switch (int(hue)) {
@@ -175,7 +177,8 @@ void Renderer::DrawMap(const engine::Engine& engine, const View& view, const Min
     float perMetre = half / kMapRadius;
     float dot = std::max(3.0f, half / 22);
     float mx = rect.x + rect.w / 2, my = rect.y + rect.h / 2;
-    for (const MiniMapKit::MapMarker* m : MiniMapKit::MapMarker::ShownMarkers(engine)) {
+    MiniMapKit::MapMarker::ShownMarkers(engine, markers);
+    for (const MiniMapKit::MapMarker* m : markers) {
         engine::Vec3 p = m->Position();
         float x = mx + (p.x - cx) * perMetre, y = my - (p.z - cz) * perMetre;
         if (x - dot < rect.x || x + dot > rect.x + rect.w || y - dot < rect.y || y + dot > rect.y + rect.h) continue;

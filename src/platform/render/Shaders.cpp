@@ -32,6 +32,7 @@ GLuint BuildProgram(const char* vertex, const char* fragment, std::string& why) 
         glDeleteShader(vs);
         return 0;
     }
+    ++Made().programs;
     GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
@@ -105,11 +106,11 @@ float Lit(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uSunDirection)));
-    float sum = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            sum += texture(uShadow, vec3(p.xy + vec2(float(x), float(y)) * uShadowTexel, p.z - bias));
-    return sum / 9.0;
+    // Four filtered taps half a texel off the centre: a 3x3 texel tent for a third of the fetches.
+    float h = 0.5 * uShadowTexel, z = p.z - bias;
+    float sum = texture(uShadow, vec3(p.x - h, p.y - h, z)) + texture(uShadow, vec3(p.x + h, p.y - h, z)) +
+                texture(uShadow, vec3(p.x - h, p.y + h, z)) + texture(uShadow, vec3(p.x + h, p.y + h, z));
+    return sum * 0.25;
 }
 void main() {
     vec4 base = texture(uTexture, vUv) * vColor;
@@ -130,13 +131,14 @@ precision mediump float;
 void main() {}
 )";
 
-// One triangle over the whole viewport; each pixel's ray from the camera picks its colour.
+// One triangle over the whole viewport at the far plane, drawn after the opaque world so the depth
+// test leaves it only the pixels nothing covers; each pixel's ray from the camera picks its colour.
 const char* const kSkyVertex = R"(#version 300 es
 out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 

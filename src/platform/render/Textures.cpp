@@ -65,6 +65,7 @@ GLuint Textures::Make(const Image& image, bool smooth, bool mipmaps) {
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ++Made().textureImages;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.rgba.data());
     if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);

@@ -25,6 +25,7 @@ bool UiBatch::Init(GLuint whiteTexture, const GlyphAtlas& glyphs, std::string& w
     glGenTextures(1, &atlas);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    ++Made().textureImages;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, glyphs.Width(), glyphs.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
                  glyphs.Pixels());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
@@ -43,6 +44,9 @@ Light LightOf(const engine::Environment* env) {
 }
 
 }  // namespace
+
+// Flat quads are the ground: they take shadows and cast none; nor does anything see-through.
+bool World::CastsShadow(const Group& g) { return !g.blended && g.mesh != int(engine::MeshShape::quad); }
 
 CameraView CameraView::Of(const engine::Camera& camera, float aspect) {
     CameraView v;
@@ -98,6 +102,7 @@ bool World::Init(std::string& why) {
 
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
+    ++Made().textureImages;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -160,8 +165,7 @@ void World::Scan(const engine::Node& node, float flash, const engine::Color* fla
 void World::DrawGroups(bool shadowPass, bool blended) {
     for (const Group& g : groups) {
         if (g.blended != blended) continue;
-        // Flat quads are the ground: they take shadows and cast none.
-        if (shadowPass && (g.blended || g.mesh == int(engine::MeshShape::quad))) continue;
+        if (shadowPass && !CastsShadow(g)) continue;
         const GpuMesh& mesh = meshes[size_t(g.mesh)];
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
@@ -178,6 +182,39 @@ void World::DrawGroups(bool shadowPass, bool blended) {
         ++drawCalls;
     }
     glBindVertexArray(0);
+}
+
+bool World::ShadowsChanged(const Mat4& light) {
+    casters.clear();
+    for (const Group& g : groups)
+        if (CastsShadow(g))
+            casters.insert(casters.end(), instances.begin() + ptrdiff_t(g.first),
+                           instances.begin() + ptrdiff_t(g.first + g.count));
+    // Bit for bit: the map drawn last stands only for the very same casters seen by the same light.
+    bool same =
+        shadowValid && std::memcmp(light.data(), shadowLight.data(), sizeof(float) * 16) == 0 &&
+        casters.size() == shadowCasters.size() &&
+        (casters.empty() || std::memcmp(casters.data(), shadowCasters.data(), casters.size() * sizeof(Instance)) == 0);
+    if (same) return false;
+    casters.swap(shadowCasters);
+    shadowLight = light;
+    shadowValid = true;
+    return true;
+}
+
+void World::DrawShadows(const Mat4& light) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2, 4);
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uViewProjection"), 1, GL_FALSE, light.data());
+    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uLight"), 1, GL_FALSE, light.data());
+    DrawGroups(true, false);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    ++shadowPasses;
 }
 
 void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, int y, int width, int height) {
@@ -218,40 +255,13 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
-    glViewport(0, 0, kShadowSize, kShadowSize);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(2, 4);
-    glUseProgram(shadowProgram);
-    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uViewProjection"), 1, GL_FALSE, lightMatrix.data());
-    glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uLight"), 1, GL_FALSE, lightMatrix.data());
-    DrawGroups(true, false);
-    glDisable(GL_POLYGON_OFFSET_FILL);
+    if (ShadowsChanged(lightMatrix)) DrawShadows(lightMatrix);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
     glEnable(GL_SCISSOR_TEST);
     glClear(GL_DEPTH_BUFFER_BIT);
-
-    glDisable(GL_DEPTH_TEST);
-    glUseProgram(skyProgram);
-    float tanY = std::tan(camera.fieldOfView * 3.14159265f / 360), tanX = tanY * camera.aspect;
-    engine::Vec3 r = camera.right * tanX, u = camera.up * tanY;
-    glUniform3f(glGetUniformLocation(skyProgram, "uRight"), r.x, r.y, r.z);
-    glUniform3f(glGetUniformLocation(skyProgram, "uUp"), u.x, u.y, u.z);
-    glUniform3f(glGetUniformLocation(skyProgram, "uForward"), camera.forward.x, camera.forward.y, camera.forward.z);
-    glUniform3f(glGetUniformLocation(skyProgram, "uSunDirection"), lf.x, lf.y, lf.z);
-    SetColor(glGetUniformLocation(skyProgram, "uSunColor"), light.sun);
-    SetColor(glGetUniformLocation(skyProgram, "uSkyColor"), light.sky);
-    SetColor(glGetUniformLocation(skyProgram, "uGroundColor"), light.ground);
-    SetColor(glGetUniformLocation(skyProgram, "uFogColor"), light.fog);
-    glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++drawCalls;
-    glBindVertexArray(0);
 
     glEnable(GL_DEPTH_TEST);
     glUseProgram(worldProgram);
@@ -272,9 +282,27 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
     DrawGroups(false, false);
+    // Depth-tested, not written: the blended world after it still sees only the opaque depths.
+    glDepthMask(GL_FALSE);
+    glUseProgram(skyProgram);
+    float tanY = std::tan(camera.fieldOfView * 3.14159265f / 360), tanX = tanY * camera.aspect;
+    engine::Vec3 r = camera.right * tanX, u = camera.up * tanY;
+    glUniform3f(glGetUniformLocation(skyProgram, "uRight"), r.x, r.y, r.z);
+    glUniform3f(glGetUniformLocation(skyProgram, "uUp"), u.x, u.y, u.z);
+    glUniform3f(glGetUniformLocation(skyProgram, "uForward"), camera.forward.x, camera.forward.y, camera.forward.z);
+    glUniform3f(glGetUniformLocation(skyProgram, "uSunDirection"), lf.x, lf.y, lf.z);
+    SetColor(glGetUniformLocation(skyProgram, "uSunColor"), light.sun);
+    SetColor(glGetUniformLocation(skyProgram, "uSkyColor"), light.sky);
+    SetColor(glGetUniformLocation(skyProgram, "uGroundColor"), light.ground);
+    SetColor(glGetUniformLocation(skyProgram, "uFogColor"), light.fog);
+    glBindVertexArray(skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls;
+    glBindVertexArray(0);
+    glUseProgram(worldProgram);
+
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
     DrawGroups(false, true);
     glDepthMask(GL_TRUE);
     effects.Draw(engine, camera);

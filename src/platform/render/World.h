@@ -52,6 +52,8 @@ class World {
     size_t DrawCalls() const { return drawCalls + effects.DrawCalls(); }
     const ParticleRenderer& Effects() const { return effects; }
     size_t Instances() const { return instances.size(); }
+    // How many times the shadow map has been drawn: only in frames where a caster or the light moved.
+    size_t ShadowPasses() const { return shadowPasses; }
 
    private:
     struct Instance {
@@ -65,6 +67,9 @@ class World {
     };
     // `flash` is how much of `flashColor` the node's renderers wear, from a HitFlash at or above it.
     void Scan(const engine::Node& node, float flash, const engine::Color* flashColor);
+    static bool CastsShadow(const Group& g);
+    // Whether the casters or the light differ from those of the shadow map as it stands.
+    bool ShadowsChanged(const Mat4& light);
     void DrawShadows(const Mat4& light);
     void DrawGroups(bool shadowPass, bool blended);
 
@@ -84,6 +89,10 @@ class World {
     std::vector<Instance> instances;
     std::vector<Group> groups;
     size_t drawCalls = 0;
+    std::vector<Instance> casters, shadowCasters;
+    Mat4 shadowLight;
+    bool shadowValid = false;
+    size_t shadowPasses = 0;
 };
 
 }  // namespace render

@@ -55,6 +55,7 @@ TEST_F(ParticleRendererTest, ABurstDrawsInOneCallAndLightsOrCoversWhatIsBehind) 
             "speed": 0, "size": 2, "endSize": 2, "additive": true, "color": [0.6, 0.3, 0.05, 1], "endColor": [0.6, 0.3, 0.05, 1]}]},
         {"name": "Smoke", "position": [3, 0, 10], "components": [{"type": "ParticleSystem", "burst": 40,
             "speed": 0, "size": 2, "endSize": 2, "color": [0, 0, 0, 0.9], "endColor": [0, 0, 0, 0.9]}]})");
+    Draw();  // the shadow map, drawn once: the frames counted below both keep it
     window::Pixels lit = Draw();
     EXPECT_EQ(renderer->FrameErrors(), "");
     size_t calls = renderer->LastCounts().drawCalls;
