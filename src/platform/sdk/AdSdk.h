@@ -219,6 +219,12 @@ class AdSdk : public engine::Component {
     const Ad* FullScreenAd() const { return fullScreen.get(); }
     // Every ad still held by someone and not destroyed, in the order made.
     std::vector<std::shared_ptr<Ad>> LiveAds();
+    // The same ads, one call each, with nothing allocated (the window asks every frame).
+    template <class F>
+    void ForEachLiveAd(F&& f) const {
+        for (const auto& w : made)
+            if (auto ad = w.lock(); ad && !ad->IsDestroyed()) f(*ad);
+    }
     bool IsInitialized() const { return initialized; }
 
     // Raises an event of an ad as the network's own thread would: callable from any thread, and

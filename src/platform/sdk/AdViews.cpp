@@ -28,32 +28,43 @@ UiRect Placed(float w, float h, AdSdk::AdPosition at) {
 
 }  // namespace
 
+namespace {
+
+// Writes the n-th view into a slot kept from the last frame, so its strings keep their room.
+void Put(std::vector<AdView>& out, size_t& n, AdView::Kind kind, engine::UiRect rect, std::string_view title,
+         std::string_view detail, engine::UiRect close) {
+    AdView& v = n < out.size() ? out[n] : out.emplace_back();
+    ++n;
+    v.kind = kind;
+    v.rect = rect;
+    v.title.assign(title);
+    v.detail.assign(detail);
+    v.close = close;
+}
+
+}  // namespace
+
 void AdViews::OnScreen(const engine::Engine& engine, std::vector<AdView>& out) {
-    out.clear();
     (void)engine;
+    size_t n = 0;
     if (AdSdk* sdk = AdSdk::Instance.Get()) {
-        for (const auto& ad : sdk->LiveAds()) {
-            auto* view = dynamic_cast<const AdSdk::BannerView*>(ad.get());
-            if (!view || !view->OnScreen()) continue;
+        sdk->ForEachLiveAd([&](const AdSdk::Ad& ad) {
+            auto* view = dynamic_cast<const AdSdk::BannerView*>(&ad);
+            if (!view || !view->OnScreen()) return;
             bool banner = view->Size() == AdSdk::AdSize::SmartBanner;
             UiRect rect = banner ? Placed(kW, kBannerHeight, view->Position()) : Placed(300, 250, view->Position());
-            out.push_back({banner ? AdView::Kind::Banner : AdView::Kind::Rectangle,
-                           rect,
-                           banner ? "Test ad: banner" : "Test ad: rectangle",
-                           view->Unit(),
-                           {}});
-        }
+            Put(out, n, banner ? AdView::Kind::Banner : AdView::Kind::Rectangle, rect,
+                banner ? "Test ad: banner" : "Test ad: rectangle", view->Unit(), {});
+        });
         if (const AdSdk::Ad* shown = sdk->FullScreenAd()) {
             bool rewarded = shown->GetKind() == AdSdk::Kind::Rewarded;
-            out.push_back({rewarded ? AdView::Kind::Rewarded : AdView::Kind::Interstitial,
-                           {0, 0, kW, kH},
-                           rewarded ? "Test ad: rewarded video" : "Test ad: interstitial",
-                           shown->Unit(),
-                           kClose});
+            Put(out, n, rewarded ? AdView::Kind::Rewarded : AdView::Kind::Interstitial, {0, 0, kW, kH},
+                rewarded ? "Test ad: rewarded video" : "Test ad: interstitial", shown->Unit(), kClose);
         }
     }
     if (LocationAdSdk* location = LocationAdSdk::Instance.Get(); location && location->IsShowing())
-        out.push_back({AdView::Kind::Location, {0, 0, kW, kH}, "Test ad: location", "", kClose});
+        Put(out, n, AdView::Kind::Location, {0, 0, kW, kH}, "Test ad: location", "", kClose);
+    out.resize(n);
 }
 
 void AdViews::Collect(const engine::Engine& engine, std::vector<AdView>& out) {
