@@ -71,6 +71,14 @@ constexpr const char* kAxes[] = {"Vertical", "Horizontal", "Mouse X", "Mouse Y",
 
 }  // namespace
 
+int TapNextLauncher(int last, const std::function<bool(const char* button)>& tap) {
+    for (size_t step = 1; step <= kLauncherButtons.size(); ++step) {
+        size_t i = size_t(last + int(step)) % kLauncherButtons.size();
+        if (tap(kLauncherButtons[i])) return int(i);
+    }
+    return last;
+}
+
 void AxisMixer::Mix(const std::set<const KeyBinding*>& held, engine::Input& input, const Changed& changed) {
     float values[std::size(kAxes)] = {};
     for (const KeyBinding* k : held)

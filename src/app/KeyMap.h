@@ -40,6 +40,9 @@ std::string Readers(const KeyBinding& k);
 
 // The launcher buttons that keys 1 to 5 tap, in order; Tab taps the one after the last tapped.
 inline constexpr std::array<const char*, 5> kLauncherButtons{"Weapon1", "Weapon2", "Weapon3", "Weapon4", "Weapon5"};
+// Taps the first launcher after the one at `last` (-1: none yet) that `tap` finds on screen, going
+// round; returns its index, or `last` when none took the tap.
+int TapNextLauncher(int last, const std::function<bool(const char* button)>& tap);
 
 // The axes that held keys, mouse motion and the wheel drive, mixed once a frame; only a value that
 // changed reaches the game's Input. The window and the browser share it.

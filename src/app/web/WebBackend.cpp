@@ -189,7 +189,7 @@ void WebBackend::Handle(const Event& e, engine::Input& input) {
             input.QueueMouse(int(e.id), down);
             if (e.id == 1) rightHeld = down;
             if (e.id != 0) break;
-            LetGo(mouseHeld);
+            AdViews::LetGo(mouseHeld);
             if (down) {
                 mouseHeld = HoldAt(x, y);
                 Click(x, y, input);
@@ -226,7 +226,7 @@ void WebBackend::Handle(const Event& e, engine::Input& input) {
             if (e.kind == Event::FingerUp) {
                 // A finger the stick owns was the stick's from the start: lifting it taps nothing.
                 bool tap = !f.onStick && std::hypot(x - f.startX, y - f.startY) <= kTapSlop;
-                LetGo(f.held);
+                AdViews::LetGo(f.held);
                 fingers.erase(it);
                 if (tap) Click(x, y, input);
             }
@@ -251,13 +251,7 @@ void WebBackend::Key(const std::string& name, bool down, engine::Input& input) {
                 if (button && TapNamed(button, input)) return;
             break;
         case app::WindowAction::NextLauncher:
-            for (size_t step = 1; step <= app::kLauncherButtons.size(); ++step) {
-                size_t i = size_t(lastLauncher + int(step)) % app::kLauncherButtons.size();
-                if (TapNamed(app::kLauncherButtons[i], input)) {
-                    lastLauncher = int(i);
-                    break;
-                }
-            }
+            lastLauncher = app::TapNextLauncher(lastLauncher, [&](const char* b) { return TapNamed(b, input); });
             break;
         case app::WindowAction::Mute:
             if (sound) sound->ToggleMute();
@@ -301,12 +295,12 @@ void WebBackend::WhileCovered(const engine::Engine& eng) {
         if (e.kind == Event::MouseDown && e.id == 0) {
             TapAd(x, y);
         } else if (e.kind == Event::MouseUp && e.id == 0) {
-            LetGo(mouseHeld);
+            AdViews::LetGo(mouseHeld);
         } else if (e.kind == Event::FingerUp) {
             // The game reads it once the ad has gone: a stick held when the ad came up lets go.
             if (auto it = fingers.find(e.id); it != fingers.end() && engine) {
                 engine->input.QueueTouch(engine::TouchPhase::Ended, x, y, it->second.id);
-                LetGo(it->second.held);
+                AdViews::LetGo(it->second.held);
                 fingers.erase(it);
             }
             TapAd(x, y);
@@ -351,25 +345,16 @@ int WebBackend::FreeTouchId() const {
 }
 
 engine::Ref<engine::Button> WebBackend::HoldAt(float x, float y) {
-    if (!engine || AdViews::HitTest(*engine, x, y) != AdViews::Tap::None) return {};
-    engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
-    if (hit.overlay || !hit.button) return {};
-    hit.button->Hold();
-    return hit.button;
-}
-
-void WebBackend::LetGo(engine::Ref<engine::Button>& held) {
-    if (engine::Button* b = held.Get()) b->LetGo();
-    held.Reset();
+    return engine ? AdViews::HoldAt(*engine, x, y) : engine::Ref<engine::Button>{};
 }
 
 void WebBackend::LetGoOfTouches(engine::Input& input) {
     for (auto& [id, f] : fingers) {
         input.QueueTouch(engine::TouchPhase::Ended, f.x, f.y, f.id);
-        LetGo(f.held);
+        AdViews::LetGo(f.held);
     }
     fingers.clear();
-    LetGo(mouseHeld);
+    AdViews::LetGo(mouseHeld);
 }
 
 void WebBackend::ToReference(float cssX, float cssY, float& x, float& y) const {

@@ -102,7 +102,6 @@ class WebBackend final : public engine::Backend {
     bool OnStick(float x, float y);
     int FreeTouchId() const;
     engine::Ref<engine::Button> HoldAt(float x, float y);
-    static void LetGo(engine::Ref<engine::Button>& held);
     void LetGoOfTouches(engine::Input& input);
     bool TapAd(float x, float y);
     // CSS pixels of the canvas to reference-screen coordinates.

@@ -140,11 +140,11 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
                 mouseTouch = FreeTouchId();
                 QueueTouch(input, engine::TouchPhase::Began, x, y, mouseTouch, frames);
             } else if (down) {
-                LetGo(mouseHeld);
+                AdViews::LetGo(mouseHeld);
                 mouseHeld = HoldAt(x, y);
                 Click(x, y, input);
             } else {
-                LetGo(mouseHeld);
+                AdViews::LetGo(mouseHeld);
                 if (mouseTouch >= 0) {
                     QueueTouch(input, engine::TouchPhase::Ended, x, y, mouseTouch, frames);
                     mouseTouch = -1;
@@ -193,7 +193,7 @@ void SdlBackend::Handle(const SDL_Event& e, engine::Input& input) {
             if (e.type == SDL_FINGERUP) {
                 // A finger the stick owns was the stick's from the start: lifting it taps nothing.
                 bool tap = !f.onStick && std::hypot(x - f.startX, y - f.startY) <= kTapSlop;
-                LetGo(f.held);
+                AdViews::LetGo(f.held);
                 fingers.erase(it);
                 if (tap) Click(x, y, input);
             }
@@ -232,7 +232,7 @@ void SdlBackend::WhileCovered(const engine::Engine& eng) {
             ToReference(float(e.button.x), float(e.button.y), x, y);
             TapAd(x, y);
         } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
-            LetGo(mouseHeld);
+            AdViews::LetGo(mouseHeld);
             if (mouseTouch < 0 || !engine) continue;
             // The game reads it once the ad has gone: a stick held when the ad came up lets go.
             ToReference(float(e.button.x), float(e.button.y), x, y);
@@ -244,7 +244,7 @@ void SdlBackend::WhileCovered(const engine::Engine& eng) {
             ToReference(e.tfinger.x * float(w), e.tfinger.y * float(h), x, y);
             if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end() && engine) {
                 QueueTouch(engine->input, engine::TouchPhase::Ended, x, y, it->second.id, inputSlot);
-                LetGo(it->second.held);
+                AdViews::LetGo(it->second.held);
                 fingers.erase(it);
             }
             TapAd(x, y);
@@ -296,25 +296,16 @@ void SdlBackend::QueueTouch(engine::Input& input, engine::TouchPhase phase, floa
 }
 
 engine::Ref<engine::Button> SdlBackend::HoldAt(float x, float y) {
-    if (!engine || AdViews::HitTest(*engine, x, y) != AdViews::Tap::None) return {};
-    engine::UiHit hit = engine->ui.HitTest(*engine, x, y);
-    if (hit.overlay || !hit.button) return {};
-    hit.button->Hold();
-    return hit.button;
-}
-
-void SdlBackend::LetGo(engine::Ref<engine::Button>& held) {
-    if (engine::Button* b = held.Get()) b->LetGo();
-    held.Reset();
+    return engine ? AdViews::HoldAt(*engine, x, y) : engine::Ref<engine::Button>{};
 }
 
 void SdlBackend::LetGoOfTouches(engine::Input& input, uint64_t frames) {
     for (auto& [sdlId, f] : fingers) {
         QueueTouch(input, engine::TouchPhase::Ended, f.x, f.y, f.id, frames);
-        LetGo(f.held);
+        AdViews::LetGo(f.held);
     }
     fingers.clear();
-    LetGo(mouseHeld);
+    AdViews::LetGo(mouseHeld);
     if (mouseTouch >= 0) QueueTouch(input, engine::TouchPhase::Ended, mouseTouchX, mouseTouchY, mouseTouch, frames);
     mouseTouch = -1;
 }

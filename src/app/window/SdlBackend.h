@@ -121,7 +121,6 @@ class SdlBackend final : public engine::Backend {
     int FreeTouchId() const;
     // Holds the button a pointer goes down on at this reference-screen point, if one is there.
     engine::Ref<engine::Button> HoldAt(float x, float y);
-    static void LetGo(engine::Ref<engine::Button>& held);
     // Ends every finger and the mouse's touch, as lifted where they are.
     void LetGoOfTouches(engine::Input& input, uint64_t frames);
     void QueueTouch(engine::Input& input, engine::TouchPhase phase, float x, float y, int id, uint64_t frames);

@@ -44,13 +44,7 @@ void SdlBackend::Key(const SDL_KeyboardEvent& e, engine::Input& input) {
     switch (key->action) {
         case app::WindowAction::None: TapButton(*key, input); break;
         case app::WindowAction::NextLauncher:
-            for (size_t step = 1; step <= app::kLauncherButtons.size(); ++step) {
-                size_t i = size_t(lastLauncher + int(step)) % app::kLauncherButtons.size();
-                if (TapNamed(app::kLauncherButtons[i], input)) {
-                    lastLauncher = int(i);
-                    break;
-                }
-            }
+            lastLauncher = app::TapNextLauncher(lastLauncher, [&](const char* b) { return TapNamed(b, input); });
             break;
         case app::WindowAction::Mute:
             if (sound) {

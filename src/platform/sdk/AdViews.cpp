@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/Engine.h"
+#include "platform/engine/Widgets.h"
 #include "platform/sdk/AdControls.h"
 #include "platform/sdk/AdSdk.h"
 #include "platform/sdk/LocationAdSdk.h"
@@ -119,4 +120,17 @@ bool AdOverlay::Tap(float x, float y) {
     if (AdViews::HitTest(engine, x, y) != AdViews::Tap::Close) return false;
     adcontrols::Close();
     return true;
+}
+
+engine::Ref<engine::Button> AdViews::HoldAt(const engine::Engine& engine, float x, float y) {
+    if (HitTest(engine, x, y) != Tap::None) return {};
+    engine::UiHit hit = engine.ui.HitTest(engine, x, y);
+    if (hit.overlay || !hit.button) return {};
+    hit.button->Hold();
+    return hit.button;
+}
+
+void AdViews::LetGo(engine::Ref<engine::Button>& held) {
+    if (engine::Button* b = held.Get()) b->LetGo();
+    held.Reset();
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/engine/Layout.h"
+#include "platform/engine/Object.h"
 
 namespace engine {
 class Engine;
@@ -40,6 +41,10 @@ class AdViews {
     enum class Tap { None, OnAd, Close };
     // What a tap there meets among the views on screen now; `title` gets the view's title.
     static Tap HitTest(const engine::Engine& engine, float x, float y, std::string* title = nullptr);
+    // Holds the button a finger or the mouse coming down there presses, as the window and the browser
+    // show it pressed; none under an ad view or a modal overlay.
+    static engine::Ref<engine::Button> HoldAt(const engine::Engine& engine, float x, float y);
+    static void LetGo(engine::Ref<engine::Button>& held);
 
    private:
     // The views that take taps (all but the toast), with their units as detail.
