@@ -10,6 +10,9 @@
 //    heavier picture than any level.
 //  - Effects: level 20 with the particle pool full (ParticlePool::kCapacity sprites) in front of the
 //    camera, all of them in one draw.
+//  - Battle, moving: the battle with the unit nearest the middle of the view turning each frame, so
+//    the shadow map is drawn each frame, as it is in play where the tank and the camera move.
+// The shadow map of the first two is drawn in their first frame and kept after it: nothing moves.
 
 #include <benchmark/benchmark.h>
 
@@ -94,27 +97,48 @@ std::unique_ptr<Game> MakeGame(bool battle) {
     return game;
 }
 
-// `moving`: one unit turns every frame, as in play, so the shadow map is drawn in every frame.
+// The unit nearest the middle of the view, 15 m ahead of the camera.
+engine::Node* UnitInView(engine::Engine& eng) {
+    const engine::Camera* camera = engine::Camera::Main(eng);
+    if (!camera) return nullptr;
+    const engine::Vec3 middle = camera->GetNode().WorldPosition() + camera->GetNode().Forward() * 15;
+    engine::Node* nearest = nullptr;
+    for (int i = 0; engine::Node* unit = eng.Find("Unit " + std::to_string(i)); ++i)
+        if (!nearest ||
+            engine::Distance(unit->WorldPosition(), middle) < engine::Distance(nearest->WorldPosition(), middle))
+            nearest = unit;
+    return nearest;
+}
+
+// `moving`: a unit in view turns every frame, as in play, so the shadow map is drawn in every frame.
 void Render(benchmark::State& state, bool battle, bool withText, bool effects = false, bool moving = false) {
     auto game = MakeGame(battle);
     if (effects) FillParticlePool(*game->eng);
     Screen screen(battle ? kSource + "/tests/app/window/fixtures/assets" : kSource + "/assets");
     screen.renderer->drawText = withText;
-    for (int i = 0; i < 10; ++i) screen.Frame(*game->eng);  // textures loaded
-    const render::GlMade made = render::Made();
-    const size_t allocations = testsupport::Allocations();
-    long frames = 0;
-    size_t shadowPasses = 0;
-    engine::Node* turning = moving ? game->eng->Find("Unit 0") : nullptr;
+    engine::Node* turning = moving ? UnitInView(*game->eng) : nullptr;
     if (moving && !turning) state.SkipWithError("no unit to turn");
-    for (auto _ : state) {
+    long frames = 0;
+    auto frame = [&] {
         if (turning) turning->SetLocalRotation(engine::Quat::FromEuler({0, float(frames % 360), 0}));
         screen.Frame(*game->eng);
-        shadowPasses += screen.renderer->LastCounts().shadowPasses;
         ++frames;
+    };
+    // The first frames load the textures and let the driver build what a frame of this kind needs.
+    for (int i = 0; i < 10; ++i) frame();
+    const render::GlMade made = render::Made();
+    const size_t allocations = testsupport::Allocations();
+    const long first = frames;
+    size_t shadowPasses = 0;
+    for (auto _ : state) {
+        frame();
+        shadowPasses += screen.renderer->LastCounts().shadowPasses;
     }
+    // Read before the counters are stored: storing one allocates.
+    const double allocationsPerFrame = double(testsupport::Allocations() - allocations) / double(frames - first);
+    frames -= first;
     state.counters["shadow_passes_per_frame"] = double(shadowPasses) / double(frames);
-    state.counters["allocs_per_frame"] = double(testsupport::Allocations() - allocations) / double(frames);
+    state.counters["allocs_per_frame"] = allocationsPerFrame;
     state.counters["programs_built"] = double(render::Made().programs - made.programs);
     state.counters["textures_uploaded"] = double(render::Made().textureImages - made.textureImages);
     const auto& counts = screen.renderer->LastCounts();

@@ -7,7 +7,7 @@ namespace window {
 namespace {
 
 // An OpenGL ES 3.0 context with a depth buffer; asked before the GL library loads, since on X11 that
-// is when SDL picks EGL over GLX.
+// is when SDL picks GLX or EGL.
 void AskForGles() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -27,8 +27,10 @@ Window::Window(const Options& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     // A window that loses focus pauses the game; it must not also vanish from a fullscreen display.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    // GLES through EGL, on X11 as on the offscreen driver the tests use: the same API as WebGL2.
-    SDL_SetHintWithPriority(SDL_HINT_OPENGL_ES_DRIVER, "1", SDL_HINT_DEFAULT);
+    // The GLES context of X11 comes through GLX when GLX offers GLES profiles (SDL's own choice), else
+    // through EGL; the API is the same either way, and WebGL2's. GLX is chosen for its present: Mesa's
+    // software GLX hands the frame to the X server through shared memory, its EGL through the
+    // socket, which cost 2.2 ms a 1280x720 frame more under Xvfb. SDL_OPENGL_ES_DRIVER=1 forces EGL.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
     // GL's driver stays loaded from the first window to the end of the process: a driver unloaded

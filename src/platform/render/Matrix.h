@@ -87,6 +87,39 @@ inline Mat4 ViewOf(engine::Vec3 eye, engine::Vec3 right, engine::Vec3 up, engine
     return v;
 }
 
+// The six planes of what a view-projection matrix sees (left, right, bottom, top, near, far), each
+// facing inwards and of unit normal.
+struct Frustum {
+    std::array<std::array<float, 4>, 6> planes{};
+    static Frustum Of(const Mat4& viewProjection) {
+        Frustum f;
+        for (int i = 0; i < 6; ++i) {
+            const int row = i / 2;
+            const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+            std::array<float, 4>& p = f.planes[size_t(i)];
+            for (int c = 0; c < 4; ++c) p[size_t(c)] = viewProjection.At(3, c) + sign * viewProjection.At(row, c);
+            const float length = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (length > 0)
+                for (float& v : p) v /= length;
+        }
+        return f;
+    }
+    // Whether any of the ball at `centre` of this radius may be seen.
+    bool Sees(engine::Vec3 centre, float radius) const { return SeesSweep(centre, centre, radius); }
+    // Whether any of the ball may be seen anywhere on its way from `from` to `to`: false only when
+    // both ends lie wholly outside the same plane.
+    bool SeesSweep(engine::Vec3 from, engine::Vec3 to, float radius) const {
+        for (const auto& p : planes)
+            if (Distance(p, from) < -radius && Distance(p, to) < -radius) return false;
+        return true;
+    }
+
+   private:
+    static float Distance(const std::array<float, 4>& p, engine::Vec3 v) {
+        return p[0] * v.x + p[1] * v.y + p[2] * v.z + p[3];
+    }
+};
+
 inline Mat4 ViewOf(engine::Vec3 eye, engine::Quat rotation) {
     return ViewOf(eye, rotation.Rotate({1, 0, 0}), rotation.Rotate({0, 1, 0}), rotation.Rotate({0, 0, 1}));
 }

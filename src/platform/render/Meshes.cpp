@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace render {
 
@@ -18,7 +19,17 @@ struct Builder {
         d.vertices.insert(d.vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, u, v});
         return uint16_t(d.VertexCount() - 1);
     }
-    void Tri(uint16_t a, uint16_t b, uint16_t c) { d.indices.insert(d.indices.end(), {a, b, c}); }
+    engine::Vec3 At(uint16_t i, size_t offset = 0) const {
+        const float* v = &d.vertices[size_t(i) * MeshData::kFloats + offset];
+        return {v[0], v[1], v[2]};
+    }
+    // Wound to face where its normals point, whichever order the corners come in: the renderer
+    // culls the faces turned away from the camera.
+    void Tri(uint16_t a, uint16_t b, uint16_t c) {
+        engine::Vec3 face = engine::Cross(At(b) - At(a), At(c) - At(a));
+        if (engine::Dot(face, At(a, 3) + At(b, 3) + At(c, 3)) < 0) std::swap(b, c);
+        d.indices.insert(d.indices.end(), {a, b, c});
+    }
     void Quad(uint16_t a, uint16_t b, uint16_t c, uint16_t e) {
         Tri(a, b, c);
         Tri(a, c, e);

@@ -67,13 +67,14 @@ void Renderer::Draw(const engine::Engine& engine) {
     currentEngine = &engine;
     ads.Collect(engine, adList);
     View view = MakeView(engine, BannerBottom(adList));
+    const size_t passes = world.ShadowPasses();
+    if (view.camera) world.Prepare(engine, *view.camera);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, view.width, view.height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(kGround.r / 255.0f, kGround.g / 255.0f, kGround.b / 255.0f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (view.camera) {
-        const size_t passes = world.ShadowPasses();
         // GL counts rows from the bottom.
         world.Draw(engine, *view.camera, int(view.world.x), int(std::lround(view.height - view.world.y - view.world.h)),
                    int(view.world.w), int(std::lround(view.world.h)));
@@ -82,6 +83,8 @@ void Renderer::Draw(const engine::Engine& engine) {
         counts.particles = world.Effects().Sprites().size();
         counts.shadowPasses = world.ShadowPasses() - passes;
         glViewport(0, 0, view.width, view.height);
+        // The world goes to GL's threads now, to be drawn while the labels and panels are laid out.
+        glFlush();
     }
     maps.clear();
     for (const auto* list : {&engine.Roots(), &engine.Survivors()})

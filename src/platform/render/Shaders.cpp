@@ -100,21 +100,20 @@ uniform vec3 uGroundColor;
 uniform vec3 uFogColor;
 uniform vec3 uFog;
 uniform vec3 uEye;
-uniform float uShadowTexel;
 out vec4 fragColor;
 float Lit(vec3 n) {
     vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.y <= 0.0 || p.x >= 1.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0015 + 0.003 * (1.0 - abs(dot(n, uSunDirection)));
-    // Four filtered taps half a texel off the centre: a 3x3 texel tent for a third of the fetches.
-    float h = 0.5 * uShadowTexel, z = p.z - bias;
-    float sum = texture(uShadow, vec3(p.x - h, p.y - h, z)) + texture(uShadow, vec3(p.x + h, p.y - h, z)) +
-                texture(uShadow, vec3(p.x - h, p.y + h, z)) + texture(uShadow, vec3(p.x + h, p.y + h, z));
-    return sum * 0.25;
+    // One filtered tap: the four nearest texels compared and blended, so edges fade over a texel
+    // (4.4 cm) rather than step.
+    return texture(uShadow, vec3(p.xy, p.z - bias));
 }
 void main() {
     vec4 base = texture(uTexture, vUv) * vColor;
+#ifdef CUT_OUT
     if (base.a < 0.004) discard;
+#endif
     vec3 n = normalize(vNormal);
     float sun = max(dot(n, -uSunDirection), 0.0);
     float lit = sun > 0.0 ? Lit(n) : 0.0;

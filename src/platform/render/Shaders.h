@@ -1,7 +1,8 @@
 #pragma once
 
-// The renderer's GLSL ES 3.00 programs: the lit world, the shadow map's depth, the sky, and the
-// flat textured triangles of the UI.
+// The renderer's GLSL ES 3.00 programs: the lit world (which leaves out see-through texels when
+// built with CUT_OUT defined), the shadow map's depth, the sky, and the flat textured triangles of
+// the UI.
 
 #include <string>
 

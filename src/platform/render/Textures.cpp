@@ -78,6 +78,17 @@ GLuint Textures::Make(const Image& image, bool smooth, bool mipmaps) {
     return id;
 }
 
+// Mipmapped, and noted when any texel is see-through.
+GLuint Textures::Keep(const Image& image, bool smooth) {
+    GLuint id = Make(image, smooth, true);
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        if (image.rgba[i] < 255) {
+            seeThrough.insert(id);
+            break;
+        }
+    return id;
+}
+
 Textures::~Textures() {
     if (white) glDeleteTextures(1, &white);
     for (auto& [file, id] : files)
@@ -94,7 +105,7 @@ GLuint Textures::Of(const engine::Texture* texture) {
     if (!texture) return White();
     if (texture->noise) {
         auto [it, made] = generated.try_emplace(texture, 0);
-        if (made) it->second = Make(NoiseImage(*texture->noise, kNoiseSize), true, true);
+        if (made) it->second = Keep(NoiseImage(*texture->noise, kNoiseSize), true);
         return it->second;
     }
     if (texture->file.empty()) return White();
@@ -105,7 +116,7 @@ GLuint Textures::Of(const engine::Texture* texture) {
         GLuint id = 0;
         // Pixel art stays crisp up close, and mipmaps keep it calm far away.
         if (read(texture->file, image, why) && image.width > 0 && image.height > 0)
-            id = Make(image, false, true);
+            id = Keep(image, false);
         else
             err << "window: texture " << texture->name << ": " << texture->file << ": " << why << '\n';
         it = files.emplace(texture->file, id).first;

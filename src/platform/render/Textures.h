@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/engine/Assets.h"
@@ -31,6 +32,8 @@ class Textures {
     GLuint White();
     // The texture's pixels in GL; White() for a colour alone or a file that cannot be read (said once).
     GLuint Of(const engine::Texture* texture);
+    // Whether a texture Of made has texels one can see through (alpha under 1).
+    bool SeeThrough(GLuint id) const { return seeThrough.count(id) > 0; }
     // Makes a texture of these pixels: linear filtering and repeat, mipmapped when asked.
     static GLuint Make(const Image& image, bool smooth, bool mipmaps);
 
@@ -40,6 +43,8 @@ class Textures {
     GLuint white = 0;
     std::map<std::string, GLuint> files;  // by file; 0 for one that could not be read
     std::map<const engine::Texture*, GLuint> generated;
+    std::set<GLuint> seeThrough;
+    GLuint Keep(const Image& image, bool smooth);
 };
 
 }  // namespace render

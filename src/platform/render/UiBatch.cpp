@@ -1,5 +1,6 @@
 #include "platform/render/UiBatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -59,14 +60,13 @@ void UiBatch::Begin(int w, int h) {
     width = w > 0 ? w : 1;
     height = h > 0 ? h : 1;
     vertices.clear();
-    texture = 0;
+    runs.clear();
     triangles = batches = 0;
 }
 
 void UiBatch::Triangle(const UiVertex& a, const UiVertex& b, const UiVertex& c, GLuint tex) {
     if (tex == 0) tex = white;
-    if (tex != texture) Flush();
-    texture = tex;
+    if (runs.empty() || runs.back().texture != tex) runs.push_back({tex, vertices.size()});
     vertices.insert(vertices.end(), {a, b, c});
 }
 
@@ -80,7 +80,7 @@ void UiBatch::Quad(const Rect& r, Rgba color, GLuint tex, Rect uv) {
 
 void UiBatch::Glyph(const Rect& r, const Rect& uv, Rgba color) {
     if (r.w <= 0 || r.h <= 0) return;
-    if (texture == 0) texture = white;
+    if (runs.empty()) runs.push_back({white, vertices.size()});
     UiVertex a{r.x, r.y, uv.x, uv.y, color, 1}, b{r.x + r.w, r.y, uv.x + uv.w, uv.y, color, 1},
         c{r.x + r.w, r.y + r.h, uv.x + uv.w, uv.y + uv.h, color, 1}, d{r.x, r.y + r.h, uv.x, uv.y + uv.h, color, 1};
     vertices.insert(vertices.end(), {a, b, c, a, c, d});
@@ -149,15 +149,24 @@ void UiBatch::Flush() {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, atlas);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data(), GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices.size()));
+    // The buffer grows and is then written in place, so steady frames allocate nothing for it.
+    if (vertices.size() > capacity) {
+        capacity = std::max(vertices.size(), capacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * sizeof(UiVertex)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(vertices.size() * sizeof(UiVertex)), vertices.data());
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const size_t end = i + 1 < runs.size() ? runs[i + 1].first : vertices.size();
+        glBindTexture(GL_TEXTURE_2D, runs[i].texture);
+        glDrawArrays(GL_TRIANGLES, GLint(runs[i].first), GLsizei(end - runs[i].first));
+    }
     glBindVertexArray(0);
     triangles += vertices.size() / 3;
-    ++batches;
+    batches += runs.size();
     vertices.clear();
+    runs.clear();
 }
 
 }  // namespace render

@@ -1,7 +1,8 @@
 #pragma once
 
 // Flat triangles in window pixels (y down), coloured and textured, gathered into one draw per run
-// of the same texture and drawn in the order they came. Glyphs of the text atlas ride along in any
+// of the same texture and drawn in the order they came, all at Flush: gathering calls no GL, so a
+// frame's UI can be laid out while GL is busy with its world. Glyphs of the text atlas ride along in any
 // run: the atlas has a texture unit of its own, so text breaks no batch. Rounded boxes, rings and
 // soft shadows are cut by a signed distance in the fragment shader, so their edges stay smooth at
 // any size and cost one quad each.
@@ -60,6 +61,7 @@ class UiBatch {
     void Shadow(const Rect& r, float radius, float blur, Rgba color);
     // A glyph's box in window pixels and in the atlas (0 to 1), drawn with a soft dark rim.
     void Glyph(const Rect& r, const Rect& uv, Rgba color);
+    // Draws what was gathered since Begin (or the last Flush), one draw a run.
     void Flush();
 
     size_t triangles = 0, batches = 0;
@@ -69,7 +71,12 @@ class UiBatch {
     GLint screenAt = -1;
     int width = 1, height = 1;
     std::vector<UiVertex> vertices;
-    GLuint texture = 0;
+    struct Run {
+        GLuint texture;
+        size_t first;
+    };
+    std::vector<Run> runs;
+    size_t capacity = 0;  // of the vertex buffer, in vertices
 };
 
 }  // namespace render

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/engine/Engine.h"
 #include "platform/engine/Node.h"
@@ -17,6 +18,9 @@ constexpr int kShadowSize = 2048;
 // The shadow map covers this many metres either side of the point 20 m ahead of the camera.
 constexpr float kShadowReach = 45;
 constexpr float kShadowAhead = 20;
+// How far along the sun's rays a caster's shadow is followed when asking whether it falls in view,
+// when no ground says where the rays end.
+constexpr float kShadowFall = 50;
 constexpr engine::Color kNoMaterial{0.78f, 0.78f, 0.78f, 1};
 
 // Where a texture scrolled by `offset` turns: its offset in whole turns taken away, 0 to 1.
@@ -28,13 +32,7 @@ float Fraction(float offset) {
 
 void SetColor(GLint at, const engine::Color& c) { glUniform3f(at, c.r, c.g, c.b); }
 
-struct Light {
-    engine::Vec3 direction;
-    engine::Color sun, sky, ground, fog;
-    float density, start, end;
-};
-
-Light LightOf(const engine::Environment* env) {
+World::Light LightOf(const engine::Environment* env) {
     engine::Environment fallback;
     const engine::Environment& e = env ? *env : fallback;
     engine::Vec3 d = engine::Normalized(e.sunDirection);
@@ -46,7 +44,7 @@ Light LightOf(const engine::Environment* env) {
 }  // namespace
 
 // Flat quads are the ground: they take shadows and cast none; nor does anything see-through.
-bool World::CastsShadow(const Group& g) { return !g.blended && g.mesh != int(engine::MeshShape::quad); }
+bool World::CastsShadow(const Pending& p) { return !p.blended && p.mesh != int(engine::MeshShape::quad); }
 
 CameraView CameraView::Of(const engine::Camera& camera, float aspect) {
     CameraView v;
@@ -84,7 +82,7 @@ World::World(Textures& textures) : textures(textures) {}
 World::~World() {
     for (GpuMesh& m : meshes) m.Release();
     if (instanceBuffer) glDeleteBuffers(1, &instanceBuffer);
-    for (GLuint p : {worldProgram, shadowProgram, skyProgram})
+    for (GLuint p : {worldProgram, cutOutProgram, shadowProgram, skyProgram})
         if (p) glDeleteProgram(p);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (shadowFramebuffer) glDeleteFramebuffers(1, &shadowFramebuffer);
@@ -93,18 +91,31 @@ World::~World() {
 
 bool World::Init(std::string& why) {
     worldProgram = BuildProgram(kWorldVertex, kWorldFragment, why);
-    if (worldProgram) shadowProgram = BuildProgram(kWorldVertex, kShadowFragment, why);
+    // The same source, defining CUT_OUT after its version line.
+    std::string cutOut = kWorldFragment;
+    cutOut.insert(cutOut.find('\n') + 1, "#define CUT_OUT\n");
+    if (worldProgram) cutOutProgram = BuildProgram(kWorldVertex, cutOut.c_str(), why);
+    if (cutOutProgram) shadowProgram = BuildProgram(kWorldVertex, kShadowFragment, why);
     if (shadowProgram) skyProgram = BuildProgram(kSkyVertex, kSkyFragment, why);
     if (!skyProgram || !effects.Init(why)) return false;
     glGenBuffers(1, &instanceBuffer);
-    for (int i = 0; i < kMeshShapes; ++i) meshes[size_t(i)].Upload(BuildMesh(engine::MeshShape(i)), instanceBuffer);
+    for (int i = 0; i < kMeshShapes; ++i) {
+        MeshData data = BuildMesh(engine::MeshShape(i));
+        meshes[size_t(i)].Upload(data, instanceBuffer);
+        float& radius = meshRadius[size_t(i)];
+        for (size_t v = 0; v < data.VertexCount(); ++v) {
+            const float* p = &data.vertices[v * MeshData::kFloats];
+            radius = std::max(radius, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
+        }
+        maxMeshRadius = std::max(maxMeshRadius, radius);
+    }
     glGenVertexArrays(1, &skyVao);
 
     glGenTextures(1, &shadowMap);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     ++Made().textureImages;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -157,16 +168,32 @@ void World::Scan(const engine::Node& node, float flash, const engine::Color* fla
         engine::Quat q = node.WorldRotation();
         Instance in{
             {p.x, p.y, p.z}, {s.x, s.y, s.z}, {q.x, q.y, q.z, q.w}, {color.r, color.g, color.b, color.a}, {ox, oy}};
-        pending.push_back({int(r->mesh), texture, color.a < 1, in});
+        const int mesh = int(r->mesh);
+        const float reach = meshRadius[size_t(mesh)] * std::max({std::abs(s.x), std::abs(s.y), std::abs(s.z)});
+        pending.push_back({mesh, texture, color.a < 1, s.x * s.y * s.z < 0, uint32_t(pending.size()), reach, in});
+        if (r->mesh == engine::MeshShape::quad) groundY = std::min(groundY, p.y);
     }
     for (const auto& child : node.Children()) Scan(*child, flash, flashColor);
 }
 
-void World::DrawGroups(bool shadowPass, bool blended) {
-    for (const Group& g : groups) {
+// Closed meshes show their outer faces alone, which the engine's left-handed world, seen through
+// GL's right-handed view, winds clockwise on screen; a mesh scaled inside out winds the other way.
+// The flat quad shows from both sides.
+void World::DrawGroups(const std::vector<Group>& list, bool shadowPass, bool blended) {
+    GLuint program = shadowPass ? shadowProgram : 0;
+    for (const Group& g : list) {
         if (g.blended != blended) continue;
-        if (shadowPass && !CastsShadow(g)) continue;
+        if (GLuint wanted = shadowPass ? shadowProgram : g.cutOut ? cutOutProgram : worldProgram; wanted != program) {
+            glUseProgram(wanted);
+            program = wanted;
+        }
         const GpuMesh& mesh = meshes[size_t(g.mesh)];
+        if (g.mesh == int(engine::MeshShape::quad)) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(g.mirrored ? GL_CCW : GL_CW);
+        }
         glBindVertexArray(mesh.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
         const GLsizei stride = sizeof(Instance);
@@ -182,21 +209,41 @@ void World::DrawGroups(bool shadowPass, bool blended) {
         ++drawCalls;
     }
     glBindVertexArray(0);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+}
+
+void World::Gather(const Frustum& frustum, const Frustum* shadowsInView, std::vector<Instance>& out,
+                   std::vector<Group>& groupsOut) {
+    out.clear();
+    groupsOut.clear();
+    // A shadow falls from the caster's top along the sun's rays down to the lowest ground.
+    const float down = std::max(-light.direction.y, 0.05f);
+    for (const Pending& p : pending) {
+        if (shadowsInView && !CastsShadow(p)) continue;
+        const engine::Vec3 c{p.instance.position[0], p.instance.position[1], p.instance.position[2]};
+        if (!frustum.Sees(c, p.reach)) continue;
+        if (shadowsInView) {
+            const float fall = std::isfinite(groundY) ? std::max(c.y + p.reach - groundY, 0.0f) / down : kShadowFall;
+            if (!shadowsInView->SeesSweep(c, c + light.direction * fall, p.reach)) continue;
+        }
+        if (groupsOut.empty() || groupsOut.back().mesh != p.mesh || groupsOut.back().texture != p.texture ||
+            groupsOut.back().blended != p.blended || groupsOut.back().mirrored != p.mirrored)
+            groupsOut.push_back(
+                {p.mesh, p.texture, p.blended, p.mirrored, p.blended || textures.SeeThrough(p.texture), out.size(), 0});
+        ++groupsOut.back().count;
+        out.push_back(p.instance);
+    }
 }
 
 bool World::ShadowsChanged(const Mat4& light) {
-    casters.clear();
-    for (const Group& g : groups)
-        if (CastsShadow(g))
-            casters.insert(casters.end(), instances.begin() + ptrdiff_t(g.first),
-                           instances.begin() + ptrdiff_t(g.first + g.count));
     // Bit for bit: the map drawn last stands only for the very same casters seen by the same light.
     bool same =
         shadowValid && std::memcmp(light.data(), shadowLight.data(), sizeof(float) * 16) == 0 &&
         casters.size() == shadowCasters.size() &&
         (casters.empty() || std::memcmp(casters.data(), shadowCasters.data(), casters.size() * sizeof(Instance)) == 0);
     if (same) return false;
-    casters.swap(shadowCasters);
+    shadowCasters.assign(casters.begin(), casters.end());
     shadowLight = light;
     shadowValid = true;
     return true;
@@ -204,59 +251,109 @@ bool World::ShadowsChanged(const Mat4& light) {
 
 void World::DrawShadows(const Mat4& light) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
     glViewport(0, 0, kShadowSize, kShadowSize);
-    glDisable(GL_SCISSOR_TEST);
-    glClear(GL_DEPTH_BUFFER_BIT);
+    // Only the texels the casters cover now, or covered when the map was drawn last, are cleared and
+    // drawn: every other texel still holds the far depth of the first clear.
+    const TexelBox now = CastersBox(light);
+    const TexelBox cleared = shadowDrawn ? now.With(written) : TexelBox{0, 0, kShadowSize, kShadowSize};
+    glEnable(GL_SCISSOR_TEST);
+    if (cleared.Empty()) {
+        glScissor(0, 0, 0, 0);
+    } else {
+        glScissor(cleared.x0, cleared.y0, cleared.x1 - cleared.x0, cleared.y1 - cleared.y0);
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    written = now;
+    shadowDrawn = true;
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(2, 4);
     glUseProgram(shadowProgram);
     glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uViewProjection"), 1, GL_FALSE, light.data());
     glUniformMatrix4fv(glGetUniformLocation(shadowProgram, "uLight"), 1, GL_FALSE, light.data());
-    DrawGroups(true, false);
+    DrawGroups(casterGroups, true, false);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_SCISSOR_TEST);
     ++shadowPasses;
 }
 
-void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, int y, int width, int height) {
+// The texels of the map the casters' balls land on, seen along the sun's rays, a texel wider all
+// round for the filtering; an empty box for none.
+World::TexelBox World::CastersBox(const Mat4& light) const {
+    const TexelBox all{0, 0, kShadowSize, kShadowSize};
+    TexelBox box{kShadowSize, kShadowSize, 0, 0};
+    // In texels, held inside the map (and one beyond) before it is made whole.
+    auto texel = [](float ndc) { return std::clamp((ndc + 1) / 2 * kShadowSize, -1.0f, kShadowSize + 1.0f); };
+    for (const Instance& c : casters) {
+        float p[4];
+        light.Transform({c.position[0], c.position[1], c.position[2]}, p);
+        const float r =
+            std::max({std::abs(c.scale[0]), std::abs(c.scale[1]), std::abs(c.scale[2])}) * maxMeshRadius / kShadowReach;
+        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(r)) return all;
+        box.x0 = std::min(box.x0, int(std::floor(texel(p[0] - r))) - 1);
+        box.y0 = std::min(box.y0, int(std::floor(texel(p[1] - r))) - 1);
+        box.x1 = std::max(box.x1, int(std::ceil(texel(p[0] + r))) + 1);
+        box.y1 = std::max(box.y1, int(std::ceil(texel(p[1] + r))) + 1);
+    }
+    return box.Within(all);
+}
+
+void World::Prepare(const engine::Engine& engine, const CameraView& camera) {
     drawCalls = 0;
     pending.clear();
+    groundY = std::numeric_limits<float>::infinity();
     for (const auto* list : {&engine.Roots(), &engine.Survivors()})
         for (const auto& root : *list) Scan(*root, 0, nullptr);
-    // Opaque first, then by mesh and texture: one instanced draw for each run of the same pair.
-    std::stable_sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+    // Opaque first, then by mesh, texture and winding: one instanced draw for each run of the same.
+    // The flat quads (the ground) come last of the opaque, so the depth test spares them the pixels
+    // that what stands on them covers.
+    auto rank = [](int mesh) { return mesh == int(engine::MeshShape::quad) ? kMeshShapes : mesh; };
+    std::sort(pending.begin(), pending.end(), [&](const Pending& a, const Pending& b) {
         if (a.blended != b.blended) return b.blended;
-        if (a.mesh != b.mesh) return a.mesh < b.mesh;
-        return a.texture < b.texture;
+        if (a.mesh != b.mesh) return rank(a.mesh) < rank(b.mesh);
+        if (a.texture != b.texture) return a.texture < b.texture;
+        if (a.mirrored != b.mirrored) return b.mirrored;
+        return a.order < b.order;
     });
-    instances.clear();
-    groups.clear();
-    for (const Pending& p : pending) {
-        if (groups.empty() || groups.back().mesh != p.mesh || groups.back().texture != p.texture ||
-            groups.back().blended != p.blended)
-            groups.push_back({p.mesh, p.texture, p.blended, instances.size(), 0});
-        ++groups.back().count;
-        instances.push_back(p.instance);
-    }
-    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data(), GL_STREAM_DRAW);
 
-    Light light = LightOf(engine::Environment::Active(engine));
+    light = LightOf(engine::Environment::Active(engine));
     engine::Vec3 focus = camera.eye + camera.forward * kShadowAhead;
     engine::Vec3 lf = light.direction;
     engine::Vec3 lr = engine::Normalized(engine::Cross({0, 1, 0}, lf));
     if (lr == engine::Vec3{}) lr = {1, 0, 0};
     engine::Vec3 lu = engine::Cross(lf, lr);
-    Mat4 lightMatrix =
+    lightMatrix =
         Ortho(-kShadowReach, kShadowReach, -kShadowReach, kShadowReach, 1, 400) * ViewOf(focus - lf * 200, lr, lu, lf);
 
+    const Frustum view = Frustum::Of(camera.viewProjection);
+    Gather(view, nullptr, instances, groups);
+    seen = instances.size();
+    Gather(Frustum::Of(lightMatrix), &view, casters, casterGroups);
+    for (Group& g : casterGroups) g.first += seen;
+    instances.insert(instances.end(), casters.begin(), casters.end());
+    // The buffer grows and is then written in place, so steady frames allocate nothing for it.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
+    if (instances.size() > instanceCapacity) {
+        instanceCapacity = std::max(instances.size(), instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instanceCapacity * sizeof(Instance)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (!instances.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(instances.size() * sizeof(Instance)), instances.data());
+
+    if (ShadowsChanged(lightMatrix)) DrawShadows(lightMatrix);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, int y, int width, int height) {
+    const engine::Vec3 lf = light.direction;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-
-    if (ShadowsChanged(lightMatrix)) DrawShadows(lightMatrix);
-
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(x, y, width, height);
     glScissor(x, y, width, height);
@@ -264,24 +361,25 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glClear(GL_DEPTH_BUFFER_BIT);
 
     glEnable(GL_DEPTH_TEST);
-    glUseProgram(worldProgram);
-    auto at = [&](const char* name) { return glGetUniformLocation(worldProgram, name); };
-    glUniformMatrix4fv(at("uViewProjection"), 1, GL_FALSE, camera.viewProjection.data());
-    glUniformMatrix4fv(at("uLight"), 1, GL_FALSE, lightMatrix.data());
-    glUniform3f(at("uSunDirection"), lf.x, lf.y, lf.z);
-    SetColor(at("uSunColor"), light.sun);
-    SetColor(at("uSkyColor"), light.sky);
-    SetColor(at("uGroundColor"), light.ground);
-    SetColor(at("uFogColor"), light.fog);
-    glUniform3f(at("uFog"), light.density, light.start, light.end);
-    glUniform3f(at("uEye"), camera.eye.x, camera.eye.y, camera.eye.z);
-    glUniform1f(at("uShadowTexel"), 1.0f / kShadowSize);
-    glUniform1i(at("uTexture"), 0);
-    glUniform1i(at("uShadow"), 1);
+    for (GLuint program : {cutOutProgram, worldProgram}) {
+        glUseProgram(program);
+        auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+        glUniformMatrix4fv(at("uViewProjection"), 1, GL_FALSE, camera.viewProjection.data());
+        glUniformMatrix4fv(at("uLight"), 1, GL_FALSE, lightMatrix.data());
+        glUniform3f(at("uSunDirection"), lf.x, lf.y, lf.z);
+        SetColor(at("uSunColor"), light.sun);
+        SetColor(at("uSkyColor"), light.sky);
+        SetColor(at("uGroundColor"), light.ground);
+        SetColor(at("uFogColor"), light.fog);
+        glUniform3f(at("uFog"), light.density, light.start, light.end);
+        glUniform3f(at("uEye"), camera.eye.x, camera.eye.y, camera.eye.z);
+        glUniform1i(at("uTexture"), 0);
+        glUniform1i(at("uShadow"), 1);
+    }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap);
     glActiveTexture(GL_TEXTURE0);
-    DrawGroups(false, false);
+    DrawGroups(groups, false, false);
     // Depth-tested, not written: the blended world after it still sees only the opaque depths.
     glDepthMask(GL_FALSE);
     glUseProgram(skyProgram);
@@ -299,11 +397,10 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++drawCalls;
     glBindVertexArray(0);
-    glUseProgram(worldProgram);
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    DrawGroups(false, true);
+    DrawGroups(groups, false, true);
     glDepthMask(GL_TRUE);
     effects.Draw(engine, camera);
     glDisable(GL_DEPTH_TEST);
