@@ -64,9 +64,10 @@ inline constexpr float kPanelRadius = 22;
 // What a screen image is dressed as. Loading pictures and the sprites of icons are drawn as
 // pictures; buttons are raised and rounded; panels opaque, rounded and lifted by a shadow; the dark
 // veil that holds a dialog dims everything behind it; the on-screen stick is round; other sprites
-// without art of their own and labels' backings get round corners. Full-screen images, textures and
-// plain colours stay as they are.
-enum class Look { Plain, Rounded, Round, Button, Panel, Dim, Icon, Loading };
+// without art of their own and labels' backings get round corners; a hint's highlight ("HintRing")
+// glows in the shape of the button it rings, round when it is square. Full-screen images, textures
+// and plain colours stay as they are.
+enum class Look { Plain, Rounded, Round, Button, Panel, Dim, Icon, Loading, Highlight };
 Look LookOf(const engine::Node& node, const engine::Sprite* sprite, bool textured, bool fullScreen,
             const engine::Color& color);
 

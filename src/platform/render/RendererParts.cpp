@@ -62,6 +62,7 @@ Color NamedColor(const std::string& name) {
     };
     static const Tone tones[] = {
         {"dim", {0, 0, 0, 0.55f}},
+        {"hint", {1, 1, 1, 1}},  // a hint's highlight keeps the scene's colour
         {"shine", {1, 1, 1, 0.18f}},
         {"pointer", {1, 0.85f, 0.2f, 0.6f}},
         {"lock", {0.22f, 0.22f, 0.25f, 0.9f}},

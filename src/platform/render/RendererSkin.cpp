@@ -47,6 +47,7 @@ Look LookOf(const engine::Node& node, const engine::Sprite* sprite, bool texture
     if (LoadingTheatre(name) >= 0) return Look::Loading;
     if (IconOf(name) != Icon::None) return Look::Icon;
     if (IsStick(node)) return Look::Round;
+    if (name == "HintRing") return Look::Highlight;
     // A see-through veil that takes a tap anywhere (a hint's) is no button to look at.
     if (node.GetComponent<engine::Button>()) return fullScreen || (!sprite && color.a < 1) ? Look::Plain : Look::Button;
     bool dark = color.r + color.g + color.b < 0.45f;
@@ -137,6 +138,13 @@ void Renderer::DrawImage(const engine::UiItem& item, const Rect& rect, float sca
                                : Rect{rect.x + 2 * scale, rect.y + 2 * scale, rect.w - 4 * scale, rect.h * 0.45f};
             batch.RoundBox(shine, round ? shine.h / 2 : radius * 0.8f, {255, 255, 255, Scale(color.a, 0.16f)});
             batch.RoundRing(rect, radius, 2 * scale, {0, 0, 0, Scale(color.a, 0.35f)});
+            return;
+        }
+        case Look::Highlight: {
+            // The button it rings is round when it is square, as the fire button is.
+            if (std::abs(rect.w - rect.h) <= 0.05f * std::max(rect.w, rect.h)) radius = std::min(rect.w, rect.h) / 2;
+            batch.RoundBox(rect, radius, color);
+            batch.RoundRing(rect, radius, 3 * scale, {color.r, color.g, color.b, Scale(255, item.alpha * 0.9f)});
             return;
         }
         case Look::Panel:

@@ -67,6 +67,24 @@ TEST_F(RendererSkinTest, ButtonsAndPanelsHaveRoundCornersAndPanelsAreOpaqueWithA
     EXPECT_TRUE(Near(At(p, 700, 470), kGround, 3)) << "the ground clear of the shadow";
 }
 
+// A hint's highlight rings its button in the button's shape: round around a square (the fire
+// button), with rounded corners around a wide one; glowing at its rim, see-through inside.
+TEST_F(RendererSkinTest, AHintsHighlightTakesTheShapeOfTheButtonItRings) {
+    const std::string ring =
+        R"({"type": "Image", "sprite": "HintRing", "color": [1, 0.85, 0.2, 0.35], "raycastTarget": false})";
+    BootScene(
+        Canvas(Pinned("Square", "[100, 100, 300, 300]", ring) + "," + Pinned("Wide", "[500, 100, 900, 200]", ring)),
+        1280, 720, R"({"sprites": {"HintRing": {}}})");
+    window::Pixels p = Draw();
+    EXPECT_TRUE(Near(At(p, 125, 125), kGround, 4)) << "outside the circle, inside its box: " << At(p, 125, 125);
+    Rgb middle = At(p, 200, 200);
+    EXPECT_TRUE(middle.r > kGround.r + 40 && middle.b < middle.r - 60) << "yellow, over the ground: " << middle;
+    Rgb rim = At(p, 200, 101);
+    EXPECT_GT(Luma(rim), Luma(middle) + 40) << "the rim glows: " << rim;
+    EXPECT_TRUE(Near(At(p, 501, 101), kGround, 4)) << "the wide one's corner is cut: " << At(p, 501, 101);
+    EXPECT_FALSE(Near(At(p, 530, 101), kGround, 4)) << "but not as a circle: its top edge is lit: " << At(p, 530, 101);
+}
+
 // A dialog's veil dims the screen behind it so that a label there no longer reads, and takes the
 // taps meant for what it covers; without a dialog the same veil is left as the scene made it.
 TEST_F(RendererSkinTest, ADialogsDimCoversTheLabelsBehindItAndBlocksTaps) {
