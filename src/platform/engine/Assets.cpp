@@ -124,7 +124,7 @@ AudioClip& Assets::AddClip(const std::string& name, float length) {
 
 Texture& Assets::AddTexture(const std::string& name) {
     auto& slot = textures[name];
-    if (!slot) slot = std::make_unique<Texture>(Texture{name, {}, {}});
+    if (!slot) slot = std::make_unique<Texture>(Texture{name, {}, {}, {}});
     return *slot;
 }
 

@@ -17,7 +17,12 @@ std::string Number(float v) {
 }
 
 std::string Edges(const UiRect& r) {
-    return "[" + Number(r.left) + ", " + Number(r.top) + ", " + Number(r.right) + ", " + Number(r.bottom) + "]";
+    std::string out = "[";
+    for (float v : {r.left, r.top, r.right, r.bottom}) {
+        if (out.size() > 1) out += ", ";
+        out += Number(v);
+    }
+    return out + "]";
 }
 
 // A template copy is checked on its own, outside any scene, so its path is just its names.
@@ -33,7 +38,10 @@ std::string PathOf(const Node& node, bool inScene) {
 // to be unreachable only in a scene; a template's copy may be put under a canvas when it is made.
 std::string Unreachable(const Node& node, bool inScene) {
     const Canvas* canvas = CanvasOf(node);
-    std::string path = "\"" + EscapeText(PathOf(node, inScene)) + "\"";
+    // Put together piece by piece: GCC 12 warns of a bogus overlap in the chained "+" form.
+    std::string path = "\"";
+    path += EscapeText(PathOf(node, inScene));
+    path += '"';
     if (!canvas) return inScene ? "expected a Button drawn by a Canvas, found " + path + " under no Canvas" : "";
     if (canvas->worldSpace)
         return "expected a Button under a screen Canvas, found " + path + " under the world-space Canvas of \"" +
