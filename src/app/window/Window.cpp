@@ -30,7 +30,8 @@ Window::Window(const Options& options) {
     // The GLES context of X11 comes through GLX when GLX offers GLES profiles (SDL's own choice), else
     // through EGL; the API is the same either way, and WebGL2's. GLX is chosen for its present: Mesa's
     // software GLX hands the frame to the X server through shared memory, its EGL through the
-    // socket, which cost 2.2 ms a 1280x720 frame more under Xvfb. SDL_OPENGL_ES_DRIVER=1 forces EGL.
+    // socket, which cost 2.2 ms a 1280x720 frame more under Xvfb. The GL calls go through glvnd's
+    // libGLESv2, which serves a context of either. SDL_OPENGL_ES_DRIVER=1 forces EGL.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
     // GL's driver stays loaded from the first window to the end of the process: a driver unloaded
