@@ -39,6 +39,16 @@ bool IsStick(const engine::Node& node) {
 
 uint8_t Scale(uint8_t v, float k) { return uint8_t(std::clamp(std::lround(v * k), 0L, 255L)); }
 
+// The padlock on a dark disc a little larger than `rect`, centred on it.
+void LockDisc(UiBatch& batch, const Rect& rect, float scale, float alpha) {
+    float side = std::min(rect.w, rect.h) * 1.15f;
+    Rect disc{rect.x + (rect.w - side) / 2, rect.y + (rect.h - side) / 2, side, side};
+    batch.RoundBox(disc, side / 2, ToRgba({0.1f, 0.1f, 0.12f, 0.9f}, alpha));
+    batch.RoundRing(disc, side / 2, 1.5f * scale, ToRgba({1, 0.8f, 0.3f, 0.6f}, alpha));
+    Rect inner{rect.x + rect.w * 0.18f, rect.y + rect.h * 0.16f, rect.w * 0.64f, rect.h * 0.64f};
+    DrawIcon(batch, Icon::Lock, inner, alpha);
+}
+
 }  // namespace
 
 Look LookOf(const engine::Node& node, const engine::Sprite* sprite, bool textured, bool fullScreen,
@@ -93,13 +103,8 @@ void Renderer::DrawImage(const engine::UiItem& item, const Rect& rect, float sca
             float inset = rect.h * 0.1f;
             DrawIcon(batch, icon, {rect.x + inset, rect.y + inset, rect.h - 2 * inset, rect.h - 2 * inset}, item.alpha);
         } else if (icon == Icon::Lock) {
-            // The padlock on a dark disc that hides what it locks (a level's number).
-            float side = std::min(rect.w, rect.h) * 1.15f;
-            Rect disc{rect.x + (rect.w - side) / 2, rect.y + (rect.h - side) / 2, side, side};
-            batch.RoundBox(disc, side / 2, ToRgba({0.1f, 0.1f, 0.12f, 0.9f}, item.alpha));
-            batch.RoundRing(disc, side / 2, 1.5f * scale, ToRgba({1, 0.8f, 0.3f, 0.6f}, item.alpha));
-            Rect inner{rect.x + rect.w * 0.18f, rect.y + rect.h * 0.16f, rect.w * 0.64f, rect.h * 0.64f};
-            DrawIcon(batch, icon, inner, item.alpha);
+            // Hiding what it locks (a level's number).
+            LockDisc(batch, rect, scale, item.alpha);
         } else {
             DrawIcon(batch, icon, rect, item.alpha * c.a);
         }
@@ -138,6 +143,11 @@ void Renderer::DrawImage(const engine::UiItem& item, const Rect& rect, float sca
                                : Rect{rect.x + 2 * scale, rect.y + 2 * scale, rect.w - 4 * scale, rect.h * 0.45f};
             batch.RoundBox(shine, round ? shine.h / 2 : radius * 0.8f, {255, 255, 255, Scale(color.a, 0.16f)});
             batch.RoundRing(rect, radius, 2 * scale, {0, 0, 0, Scale(color.a, 0.35f)});
+            // A base mission not open yet (its button not interactable) wears a padlock in its corner.
+            if (const auto* button = item.node->GetComponent<engine::Button>();
+                sprite && sprite->name == "MissionFrame" && button && !button->interactable)
+                LockDisc(batch, {rect.x + rect.w - 40 * scale, rect.y + 8 * scale, 32 * scale, 32 * scale}, scale,
+                         item.alpha);
             return;
         }
         case Look::Highlight: {

@@ -85,6 +85,21 @@ TEST_F(RendererSkinTest, AHintsHighlightTakesTheShapeOfTheButtonItRings) {
     EXPECT_FALSE(Near(At(p, 530, 101), kGround, 4)) << "but not as a circle: its top edge is lit: " << At(p, 530, 101);
 }
 
+// A base mission not open yet wears a padlock in its corner; an open one does not.
+TEST_F(RendererSkinTest, ALockedMissionWearsAPadlock) {
+    const std::string frame = R"({"type": "Image", "sprite": "MissionFrame"}, {"type": "Button", "interactable": )";
+    BootScene(Canvas(Pinned("Open", "[100, 100, 300, 250]", frame + "true}") + "," +
+                     Pinned("Locked", "[400, 100, 600, 250]", frame + "false}")),
+              1280, 720, R"({"sprites": {"MissionFrame": {"color": [0.5, 0.55, 0.6]}}})");
+    window::Pixels p = Draw();
+    // The disc's middle, 40 - 16 px from the right edge and 8 + 16 px below the top.
+    auto [openLo, openHi] = LumaRange(p, 270, 118, 290, 130);
+    auto [lockedLo, lockedHi] = LumaRange(p, 570, 118, 590, 130);
+    EXPECT_LT(openHi - openLo, 30) << "an open mission's corner is its plain face";
+    EXPECT_LT(lockedLo, openLo - 30) << "the dark disc";
+    EXPECT_GT(lockedHi, lockedLo + 80) << "the gold padlock on it";
+}
+
 // A dialog's veil dims the screen behind it so that a label there no longer reads, and takes the
 // taps meant for what it covers; without a dialog the same veil is left as the scene made it.
 TEST_F(RendererSkinTest, ADialogsDimCoversTheLabelsBehindItAndBlocksTaps) {
