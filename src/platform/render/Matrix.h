@@ -105,7 +105,11 @@ struct Frustum {
         return f;
     }
     // Whether any of the ball at `centre` of this radius may be seen.
-    bool Sees(engine::Vec3 centre, float radius) const { return SeesSweep(centre, centre, radius); }
+    bool Sees(engine::Vec3 centre, float radius) const {
+        for (const auto& p : planes)
+            if (Distance(p, centre) < -radius) return false;
+        return true;
+    }
     // Whether any of the ball may be seen anywhere on its way from `from` to `to`: false only when
     // both ends lie wholly outside the same plane.
     bool SeesSweep(engine::Vec3 from, engine::Vec3 to, float radius) const {

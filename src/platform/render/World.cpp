@@ -98,6 +98,16 @@ bool World::Init(std::string& why) {
     if (cutOutProgram) shadowProgram = BuildProgram(kWorldVertex, kShadowFragment, why);
     if (shadowProgram) skyProgram = BuildProgram(kSkyVertex, kSkyFragment, why);
     if (!skyProgram || !effects.Init(why)) return false;
+    for (size_t i = 0; i < lit.size(); ++i) {
+        const GLuint program = i == 0 ? worldProgram : cutOutProgram;
+        auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
+        lit[i] = {program,
+                  {at("uViewProjection"), at("uLight"), at("uSunDirection"), at("uSunColor"), at("uSkyColor"),
+                   at("uGroundColor"), at("uFogColor"), at("uFog"), at("uEye")}};
+        glUseProgram(program);
+        glUniform1i(at("uTexture"), 0);
+        glUniform1i(at("uShadow"), 1);
+    }
     glGenBuffers(1, &instanceBuffer);
     for (int i = 0; i < kMeshShapes; ++i) {
         MeshData data = BuildMesh(engine::MeshShape(i));
@@ -107,7 +117,6 @@ bool World::Init(std::string& why) {
             const float* p = &data.vertices[v * MeshData::kFloats];
             radius = std::max(radius, std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]));
         }
-        maxMeshRadius = std::max(maxMeshRadius, radius);
     }
     glGenVertexArrays(1, &skyVao);
 
@@ -217,6 +226,7 @@ void World::Gather(const Frustum& frustum, const Frustum* shadowsInView, std::ve
                    std::vector<Group>& groupsOut) {
     out.clear();
     groupsOut.clear();
+    castersBox = {0, 0, 0, 0};
     // A shadow falls from the caster's top along the sun's rays down to the lowest ground.
     const float down = std::max(-light.direction.y, 0.05f);
     for (const Pending& p : pending) {
@@ -226,6 +236,7 @@ void World::Gather(const Frustum& frustum, const Frustum* shadowsInView, std::ve
         if (shadowsInView) {
             const float fall = std::isfinite(groundY) ? std::max(c.y + p.reach - groundY, 0.0f) / down : kShadowFall;
             if (!shadowsInView->SeesSweep(c, c + light.direction * fall, p.reach)) continue;
+            castersBox = castersBox.With(BallBox(c, p.reach));
         }
         if (groupsOut.empty() || groupsOut.back().mesh != p.mesh || groupsOut.back().texture != p.texture ||
             groupsOut.back().blended != p.blended || groupsOut.back().mirrored != p.mirrored)
@@ -258,7 +269,7 @@ void World::DrawShadows(const Mat4& light) {
     glViewport(0, 0, kShadowSize, kShadowSize);
     // Only the texels the casters cover now, or covered when the map was drawn last, are cleared and
     // drawn: every other texel still holds the far depth of the first clear.
-    const TexelBox now = CastersBox(light);
+    const TexelBox now = castersBox;
     const TexelBox cleared = shadowDrawn ? now.With(written) : TexelBox{0, 0, kShadowSize, kShadowSize};
     glEnable(GL_SCISSOR_TEST);
     if (cleared.Empty()) {
@@ -280,25 +291,17 @@ void World::DrawShadows(const Mat4& light) {
     ++shadowPasses;
 }
 
-// The texels of the map the casters' balls land on, seen along the sun's rays, a texel wider all
-// round for the filtering; an empty box for none.
-World::TexelBox World::CastersBox(const Mat4& light) const {
+World::TexelBox World::BallBox(engine::Vec3 centre, float radius) const {
     const TexelBox all{0, 0, kShadowSize, kShadowSize};
-    TexelBox box{kShadowSize, kShadowSize, 0, 0};
-    // In texels, held inside the map (and one beyond) before it is made whole.
+    float p[4];
+    lightMatrix.Transform(centre, p);
+    const float r = radius / kShadowReach;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(r)) return all;
+    // In texels, held inside the map (and one beyond) before they are made whole.
     auto texel = [](float ndc) { return std::clamp((ndc + 1) / 2 * kShadowSize, -1.0f, kShadowSize + 1.0f); };
-    for (const Instance& c : casters) {
-        float p[4];
-        light.Transform({c.position[0], c.position[1], c.position[2]}, p);
-        const float r =
-            std::max({std::abs(c.scale[0]), std::abs(c.scale[1]), std::abs(c.scale[2])}) * maxMeshRadius / kShadowReach;
-        if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(r)) return all;
-        box.x0 = std::min(box.x0, int(std::floor(texel(p[0] - r))) - 1);
-        box.y0 = std::min(box.y0, int(std::floor(texel(p[1] - r))) - 1);
-        box.x1 = std::max(box.x1, int(std::ceil(texel(p[0] + r))) + 1);
-        box.y1 = std::max(box.y1, int(std::ceil(texel(p[1] + r))) + 1);
-    }
-    return box.Within(all);
+    return TexelBox{int(std::floor(texel(p[0] - r))) - 1, int(std::floor(texel(p[1] - r))) - 1,
+                    int(std::ceil(texel(p[0] + r))) + 1, int(std::ceil(texel(p[1] + r))) + 1}
+        .Within(all);
 }
 
 void World::Prepare(const engine::Engine& engine, const CameraView& camera) {
@@ -361,20 +364,17 @@ void World::Draw(const engine::Engine& engine, const CameraView& camera, int x, 
     glClear(GL_DEPTH_BUFFER_BIT);
 
     glEnable(GL_DEPTH_TEST);
-    for (GLuint program : {cutOutProgram, worldProgram}) {
+    for (const auto& [program, u] : lit) {
         glUseProgram(program);
-        auto at = [&](const char* name) { return glGetUniformLocation(program, name); };
-        glUniformMatrix4fv(at("uViewProjection"), 1, GL_FALSE, camera.viewProjection.data());
-        glUniformMatrix4fv(at("uLight"), 1, GL_FALSE, lightMatrix.data());
-        glUniform3f(at("uSunDirection"), lf.x, lf.y, lf.z);
-        SetColor(at("uSunColor"), light.sun);
-        SetColor(at("uSkyColor"), light.sky);
-        SetColor(at("uGroundColor"), light.ground);
-        SetColor(at("uFogColor"), light.fog);
-        glUniform3f(at("uFog"), light.density, light.start, light.end);
-        glUniform3f(at("uEye"), camera.eye.x, camera.eye.y, camera.eye.z);
-        glUniform1i(at("uTexture"), 0);
-        glUniform1i(at("uShadow"), 1);
+        glUniformMatrix4fv(u.viewProjection, 1, GL_FALSE, camera.viewProjection.data());
+        glUniformMatrix4fv(u.light, 1, GL_FALSE, lightMatrix.data());
+        glUniform3f(u.sunDirection, lf.x, lf.y, lf.z);
+        SetColor(u.sunColor, light.sun);
+        SetColor(u.skyColor, light.sky);
+        SetColor(u.groundColor, light.ground);
+        SetColor(u.fogColor, light.fog);
+        glUniform3f(u.fog, light.density, light.start, light.end);
+        glUniform3f(u.eye, camera.eye.x, camera.eye.y, camera.eye.z);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowMap);

@@ -108,7 +108,9 @@ class World {
             return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
         }
     };
-    TexelBox CastersBox(const Mat4& light) const;
+    // The texels of the map a ball lands on, seen along the sun's rays, a texel wider all round for
+    // the filtering; the whole map for one not finite.
+    TexelBox BallBox(engine::Vec3 centre, float radius) const;
     // Whether the casters or the light differ from those of the shadow map as it stands.
     bool ShadowsChanged(const Mat4& light);
     void DrawShadows(const Mat4& light);
@@ -118,12 +120,16 @@ class World {
     ParticleRenderer effects;
     std::array<GpuMesh, kMeshShapes> meshes{};
     std::array<float, kMeshShapes> meshRadius{};
-    float maxMeshRadius = 0;
     float groundY = 0;  // the lowest flat quad's height this frame; infinite for none
     GLuint instanceBuffer = 0;
     size_t instanceCapacity = 0;  // in instances
     // The lit world; the same with see-through texels left out, for what is blended or textured so.
     GLuint worldProgram = 0, cutOutProgram = 0, shadowProgram = 0, skyProgram = 0, skyVao = 0;
+    // Where each of the two lit programs takes what a frame sets.
+    struct LitUniforms {
+        GLint viewProjection, light, sunDirection, sunColor, skyColor, groundColor, fogColor, fog, eye;
+    };
+    std::array<std::pair<GLuint, LitUniforms>, 2> lit{};
     GLuint shadowMap = 0, shadowFramebuffer = 0;
     std::vector<Pending> pending;
     // What the camera sees, then the casters the light's box holds, as the instance buffer has them.
@@ -136,8 +142,9 @@ class World {
     Mat4 lightMatrix;
     Mat4 shadowLight;
     bool shadowValid = false;
-    bool shadowDrawn = false;      // the whole map was cleared once
-    TexelBox written{0, 0, 0, 0};  // what the casters covered when the map was drawn last
+    bool shadowDrawn = false;         // the whole map was cleared once
+    TexelBox written{0, 0, 0, 0};     // what the casters covered when the map was drawn last
+    TexelBox castersBox{0, 0, 0, 0};  // what the casters of this frame cover
     size_t shadowPasses = 0;
 };
 

@@ -238,32 +238,6 @@ TEST_F(RendererTest, MeshesDrawInPerspectiveFromTheMainCamera) {
     EXPECT_EQ(renderer->LastCounts().meshes, 3u);
 }
 
-// The sun casts shadows: the ground beside a box, on the far side from the sun, is darker than the
-// same ground in the open; the active Environment sets the sun.
-TEST_F(RendererTest, TheSunsShadowDarkensTheGroundBesideABox) {
-    BootScene(
-        R"({"nodes": [
-        {"name": "Eye", "position": [0, 10, 0], "rotation": [45, 0, 0], "components": [{"type": "Camera"}]},
-        {"name": "Theatre", "components": [{"type": "Environment", "sunDirection": [1, -1, 0], "fogDensity": 0}]},
-        {"name": "Ground", "position": [0, 0, 10], "scale": [40, 1, 40], "components": [{"type": "MeshRenderer", "mesh": "quad", "material": "White"}]},
-        {"name": "Box", "position": [0, 1, 10], "scale": [2, 2, 2], "components": [{"type": "MeshRenderer", "mesh": "bevelbox", "material": "White"}]}
-    ]})",
-        1280, 720, R"({"materials": {"White": {"color": [0.9, 0.9, 0.9]}}})");
-    window::Pixels p = Draw();
-    EXPECT_EQ(renderer->FrameErrors(), "");
-    render::CameraView view = render::CameraView::Of(*engine::Camera::Main(*eng), 1280.0f / 720);
-    auto pixel = [&](engine::Vec3 world) {
-        float x = 0, y = 0;
-        EXPECT_TRUE(view.ToViewport(world, x, y));
-        return At(p, int(x * 1280), int(y * 720));
-    };
-    auto light = [](Rgb c) { return c.r + c.g + c.b; };
-    Rgb shadowed = pixel({2.2f, 0, 10}), open = pixel({2.2f, 0, 6}), sunSide = pixel({-2.5f, 0, 10});
-    EXPECT_LT(light(shadowed), light(open) * 3 / 4) << "shadow " << shadowed << ", open ground " << open;
-    EXPECT_LT(light(shadowed), light(sunSide) * 3 / 4) << "shadow " << shadowed << ", sun side " << sunSide;
-    EXPECT_NEAR(light(open), light(sunSide), 30) << "open ground is lit alike on both sides";
-}
-
 // A label is drawn from the glyph atlas in its colour times its alpha, with a dark rim, and its
 // glyphs join the run of the images around them: labels add no draw call. Without text it is gone.
 TEST_F(RendererTest, LabelsDrawFromTheAtlasInTheirColourWithoutADrawCallOfTheirOwn) {

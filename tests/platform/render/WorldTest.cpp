@@ -34,6 +34,18 @@ class WorldTest : public windowtest::WindowFixture {
     size_t ShadowPasses() const { return renderer->LastCounts().shadowPasses; }
 };
 
+// The sun casts shadows: the ground beside the box, on the far side from the sun, is darker than the
+// same ground in the open; the active Environment sets the sun.
+TEST_F(WorldTest, TheSunsShadowDarkensTheGroundBesideABox) {
+    Boot();
+    window::Pixels p = Draw();
+    EXPECT_EQ(renderer->FrameErrors(), "");
+    Rgb shadowed = Ground(p, {2.2f, 0, 10}), open = Ground(p, {2.2f, 0, 6}), sunSide = Ground(p, {-2.5f, 0, 10});
+    EXPECT_LT(Light(shadowed), Light(open) * 3 / 4) << "shadow " << shadowed << ", open ground " << open;
+    EXPECT_LT(Light(shadowed), Light(sunSide) * 3 / 4) << "shadow " << shadowed << ", sun side " << sunSide;
+    EXPECT_NEAR(Light(open), Light(sunSide), 30) << "open ground is lit alike on both sides";
+}
+
 // The shadow map is kept while nothing that casts or lights moves, and is drawn again as soon as
 // something does; the shadow on the ground follows the box that moved.
 TEST_F(WorldTest, TheShadowMapIsDrawnAgainOnlyWhenACasterOrTheLightMoved) {
